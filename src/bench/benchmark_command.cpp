@@ -1,0 +1,9 @@
+#include "benchmark_command.h"
+
+#include "../memory/format.h"
+#include "../platform/console.h"
+
+u32 run_benchmark(Arena *arena) {
+    console_write(format_to_arena(arena, "The \"benchmark\" command is not built yet.\n"));
+    return 0x20000003;
+}

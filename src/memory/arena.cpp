@@ -1,0 +1,82 @@
+#include "arena.h"
+
+#include "../platform/console.h"
+#include "../platform/platform.h"
+
+static_assert(sizeof(ArenaBlock) <= ARENA_HEADER_SIZE, "the block header must fit its reserved bytes");
+
+static u64 arena_round_up(u64 value, u64 multiple) { return (value + multiple - 1) & ~(multiple - 1); }
+
+Arena *arena_create(u64 reserve_size, u64 commit_size, u64 alignment) {
+    u64 page_size = platform_page_size();
+    u64 reserved = arena_round_up(reserve_size, page_size);
+    u64 committed = arena_round_up(commit_size, page_size);
+    void *base = platform_memory_reserve(reserved);
+    if (!base) fatal_last_error();
+    if (!platform_memory_commit(base, committed)) {
+        u32 code = platform_last_error();
+        platform_memory_release(base, reserved);
+        fatal_error(code);
+    }
+    ArenaBlock *block = (ArenaBlock *)base;
+    block->previous = 0;
+    block->current = block;
+    block->reserved = reserved;
+    block->committed = committed;
+    block->alignment = alignment;
+    block->position = ARENA_HEADER_SIZE;
+    block->base_position = 0;
+    return block;
+}
+
+void *arena_push(Arena *arena, u64 size) {
+    ArenaBlock *block = arena->current;
+    u64 start = arena_round_up(block->position, block->alignment);
+    u64 end = start + size;
+    if (end > block->reserved) {
+        // The rest of this block stays unused while later blocks exist; the new
+        // block is never smaller and starts with the whole request committed.
+        u64 need = size + ARENA_HEADER_SIZE + block->alignment;
+        u64 reserve = need > block->reserved ? need : block->reserved;
+        ArenaBlock *chained = arena_create(reserve, need, block->alignment);
+        chained->previous = block;
+        chained->base_position = block->base_position + block->reserved;
+        arena->current = chained;
+        block = chained;
+        start = arena_round_up(ARENA_HEADER_SIZE, block->alignment);
+        end = start + size;
+    }
+    if (end > block->committed) {
+        u64 target = arena_round_up(end, platform_page_size());
+        if (target > block->reserved) target = block->reserved;
+        if (platform_memory_commit((u8 *)block + block->committed, target - block->committed)) {
+            block->committed = target;
+        }
+        if (block->committed < end) fatal_last_error();
+    }
+    block->position = end;
+    return (u8 *)block + start;
+}
+
+u64 arena_position(Arena *arena) {
+    if (!arena) return 0;
+    ArenaBlock *block = arena->current;
+    return block->base_position + block->position;
+}
+
+void arena_pop_to(Arena *arena, u64 position) {
+    if (!arena) return;
+    ArenaBlock *block = arena->current;
+    if (position >= block->base_position + block->position) return;
+    if (position < ARENA_HEADER_SIZE) position = ARENA_HEADER_SIZE;
+    while (block->base_position >= position) {
+        ArenaBlock *previous = block->previous;
+        platform_memory_release(block, block->reserved);
+        block = previous;
+    }
+    arena->current = block;
+    // A target saved before a lower pop no longer names a live position; it
+    // must not move the position forward.
+    u64 offset = position - block->base_position;
+    if (offset < block->position) block->position = offset;
+}

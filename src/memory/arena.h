@@ -1,0 +1,26 @@
+// The only allocator: a chain of large reservations, committed page by page as
+// the position advances, and given back only by popping to a saved position.
+#pragma once
+
+#include "../platform/base_types.h"
+
+enum : u64 { ARENA_HEADER_SIZE = 72 };
+
+// One reservation; its header sits at its first byte.
+struct ArenaBlock {
+    ArenaBlock *previous;  // null in the first block
+    ArenaBlock *current;   // newest block; kept up to date in the first block only
+    u64 reserved;          // bytes of address space, whole pages
+    u64 committed;         // bytes readable and writable from the start, whole pages
+    u64 alignment;         // of every allocation, a power of two
+    u64 position;          // first free byte, from the block's start
+    u64 base_position;     // arena-wide position of the block's first byte
+};
+
+// An arena is its first block.
+typedef ArenaBlock Arena;
+
+Arena *arena_create(u64 reserve_size, u64 commit_size, u64 alignment);
+void *arena_push(Arena *arena, u64 size);
+u64 arena_position(Arena *arena);
+void arena_pop_to(Arena *arena, u64 position);

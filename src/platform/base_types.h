@@ -1,0 +1,14 @@
+// Fixed-width names used throughout the tool. Only compiler-provided headers are
+// included here: the tool links no C library.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+typedef uint8_t u8;
+typedef uint32_t u32;
+typedef uint64_t u64;
+typedef int32_t s32;
+typedef double f64;
+
+#define ARRAY_COUNT(array) ((u32)(sizeof(array) / sizeof((array)[0])))

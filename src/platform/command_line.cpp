@@ -1,0 +1,41 @@
+#include "command_line.h"
+
+#include "platform.h"
+
+CommandLine command_line;
+
+static bool command_line_is_separator(u8 byte) { return byte == ' ' || byte == '\t'; }
+
+StringSlice next_argument() {
+    CommandLine *line = &command_line;
+    if (!line->text) {
+        line->text = (const u8 *)platform_command_line();
+        u32 length = 0;
+        while (line->text[length] != 0) length += 1;
+        line->length = length;
+    }
+    StringSlice token = slice_make(0, 0);
+    if (line->cursor >= line->length) return token;
+
+    while (line->cursor < line->length && command_line_is_separator(line->text[line->cursor])) {
+        line->cursor += 1;
+    }
+    u32 start = line->cursor;
+    while (line->cursor < line->length) {
+        u8 byte = line->text[line->cursor];
+        if (command_line_is_separator(byte)) break;
+        line->cursor += 1;
+        if (byte != '"') continue;
+        // A quoted run: separators belong to the token, and a backslash makes
+        // the byte after it plain so that \" does not close the run.
+        while (line->cursor < line->length) {
+            u8 quoted = line->text[line->cursor];
+            line->cursor += 1;
+            if (quoted == '"') break;
+            if (quoted == '\\' && line->cursor < line->length) line->cursor += 1;
+        }
+    }
+    u32 count = line->cursor - start;
+    if (count != 0) token = slice_make(line->text + start, count);
+    return token;
+}

@@ -1,0 +1,52 @@
+#include "console.h"
+
+#include <stb/stb_sprintf.h>
+
+#include "exit_codes.h"
+
+PlatformHandle console_input;
+PlatformHandle console_output;
+PlatformHandle console_error;
+char fatal_message_buffer[1024];
+
+static PlatformHandle console_required_handle(StandardStream stream) {
+    PlatformHandle handle = platform_standard_handle(stream);
+    // There is nowhere to write a message about a missing standard stream.
+    if (handle == PLATFORM_INVALID_HANDLE) platform_exit(EXIT_CONSOLE_SETUP_FAILED);
+    return handle;
+}
+
+void console_init() {
+    console_input = console_required_handle(STANDARD_INPUT);
+    console_output = console_required_handle(STANDARD_OUTPUT);
+    console_error = console_required_handle(STANDARD_ERROR);
+    if (!platform_console_input_utf8()) fatal_last_error();
+    if (!platform_console_output_utf8()) fatal_last_error();
+    platform_last_error_clear();
+}
+
+void console_write(StringSlice text) { platform_console_write(console_output, text.bytes, text.count); }
+
+StringSlice system_error_text(u32 code) { return platform_error_text(code); }
+
+void fatal_error(u32 code) {
+    // No arena here: the arena's own failures end up in this function.
+    StringSlice text = system_error_text(code);
+    int length;
+    if (text.count != 0) {
+        length = stbsp_snprintf(fatal_message_buffer, (int)sizeof(fatal_message_buffer),
+                                "Program terminated due to a fatal error: %.*s", (int)text.count,
+                                (const char *)text.bytes);
+    } else {
+        length = stbsp_snprintf(fatal_message_buffer, (int)sizeof(fatal_message_buffer),
+                                "Program terminated due to a fatal error. A detailed error message "
+                                "could not be retrieved from the system. The error code is %lu.",
+                                (unsigned long)code);
+    }
+    if (length > (int)sizeof(fatal_message_buffer) - 1) length = (int)sizeof(fatal_message_buffer) - 1;
+    if (length < 0) length = 0;
+    platform_console_write(console_error, fatal_message_buffer, (u32)length);
+    platform_exit(code);
+}
+
+void fatal_last_error() { fatal_error(platform_last_error()); }

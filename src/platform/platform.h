@@ -1,0 +1,90 @@
+// The operating-system contract. Everything above this header is written once;
+// each backend (platform_linux.cpp, platform_windows.cpp) implements it with the
+// system's own calls, and the build picks one. Failing operations leave their
+// reason for platform_last_error, the system's own error code.
+#pragma once
+
+#include "base_types.h"
+#include "string_slice.h"
+
+// A system handle: a Windows HANDLE, or a Linux file descriptor, widened.
+typedef u64 PlatformHandle;
+
+#define PLATFORM_INVALID_HANDLE (~(PlatformHandle)0)
+
+enum StandardStream {
+    STANDARD_INPUT,
+    STANDARD_OUTPUT,
+    STANDARD_ERROR,
+};
+
+// ---- process, console and errors -------------------------------------------
+
+// The handle of a standard stream, or PLATFORM_INVALID_HANDLE when it cannot be had.
+PlatformHandle platform_standard_handle(StandardStream stream);
+
+// Console text read and shown as UTF-8; nonzero on success.
+u32 platform_console_input_utf8();
+u32 platform_console_output_utf8();
+
+// Writes the bytes as console text; the outcome is not reported.
+void platform_console_write(PlatformHandle handle, const void *bytes, u32 count);
+
+u32 platform_last_error();
+void platform_last_error_clear();
+
+// The system's text for an error code, or the empty slice when it has none.
+StringSlice platform_error_text(u32 code);
+
+[[noreturn]] void platform_exit(u32 code);
+
+// The raw command line, program name first, NUL-terminated, alive until exit.
+const char *platform_command_line();
+
+// ---- virtual memory ---------------------------------------------------------
+
+// A power of two, as the system reports it.
+u64 platform_page_size();
+
+// Address space without access or backing; null on failure.
+void *platform_memory_reserve(u64 size);
+
+// Makes a page-aligned range of a reservation readable and writable, zero-filled
+// the first time; nonzero on success.
+u32 platform_memory_commit(void *address, u64 size);
+
+// Gives back a whole reservation made by platform_memory_reserve.
+void platform_memory_release(void *address, u64 size);
+
+// ---- files ------------------------------------------------------------------
+
+// Creates the file for writing, replacing and emptying an existing one, and keeps
+// other openers out while it is open. PLATFORM_INVALID_HANDLE on failure.
+PlatformHandle platform_file_create(const char *name);
+
+// Writes the bytes; nonzero on success with the count actually written stored.
+u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written);
+
+// Opens an existing file for reading, shared with other readers.
+// PLATFORM_INVALID_HANDLE on failure.
+PlatformHandle platform_file_open_read(const char *name);
+
+// The file's size in bytes; nonzero on success.
+u32 platform_file_size(PlatformHandle file, u64 *size);
+
+// A read-only mapping of the whole file; 0 or PLATFORM_INVALID_HANDLE on
+// failure. A file of length zero is refused.
+PlatformHandle platform_mapping_create(PlatformHandle file, u64 size);
+
+// A read-only view of the first size bytes of a mapping; null on failure.
+const u8 *platform_mapping_view(PlatformHandle mapping, u64 size);
+
+void platform_mapping_unview(const u8 *view, u64 size);
+void platform_mapping_close(PlatformHandle mapping);
+void platform_file_close(PlatformHandle file);
+
+// ---- performance counter ----------------------------------------------------
+
+// A fixed rate in counts per second, and a monotonic count at that rate.
+u64 platform_counter_frequency();
+u64 platform_counter_now();

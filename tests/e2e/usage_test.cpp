@@ -1,0 +1,46 @@
+// The command word: missing, unrecognised, quoted, and with spaces.
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+#include "tool_process.h"
+
+static const char MISSING_LINE[] = "Missing argument - Has to be \"generate\", \"benchmark\", or \"run\".\n";
+
+static std::string invalid_line(const std::string &token) {
+    return "Invalid argument \"" + token + "\" - Has to be \"generate\", \"benchmark\", or \"run\".\n";
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    std::string expected_out;
+    uint32_t expected_code;
+};
+
+TEST(Usage, MissingAndUnrecognisedWords) {
+    const UsageCase cases[] = {
+        {{}, MISSING_LINE, 0x20000002},
+        // An empty argument, or one of separators only, is a token in quotes,
+        // as it would be on a Windows command line.
+        {{""}, invalid_line("\"\""), 0x20000003},
+        {{" \t "}, invalid_line("\" \t \""), 0x20000003},
+        {{"Generate"}, invalid_line("Generate"), 0x20000003},
+        {{"RUN"}, invalid_line("RUN"), 0x20000003},
+        {{"gen"}, invalid_line("gen"), 0x20000003},
+        {{"generates"}, invalid_line("generates"), 0x20000003},
+        {{"benchmark!", "run"}, invalid_line("benchmark!"), 0x20000003},
+        // A quoted word keeps its quotes, so it is not the command word.
+        {{"\"run\""}, invalid_line("\"run\""), 0x20000003},
+        // An argument with a space stays one token, put in quotes.
+        {{"run me"}, invalid_line("\"run me\""), 0x20000003},
+        {{"héllo"}, invalid_line("héllo"), 0x20000003},
+    };
+    TempFolder folder;
+    for (const UsageCase &test_case : cases) {
+        ToolResult result = tool_run(test_case.arguments, folder.path);
+        SCOPED_TRACE(test_case.expected_out);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, test_case.expected_out);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.expected_code));
+    }
+}

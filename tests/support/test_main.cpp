@@ -1,0 +1,14 @@
+// The unit tests start through the C library, so they hand the platform
+// backend what the tool's own start-up would: the page size and the arguments.
+#include <gtest/gtest.h>
+#include <sys/auxv.h>
+
+#include "platform/linux_process.h"
+
+int main(int argc, char **argv) {
+    linux_process.page_size = getauxval(AT_PAGESZ);
+    linux_process.argument_count = (u32)argc;
+    linux_process.arguments = argv;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
