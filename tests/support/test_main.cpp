@@ -6,9 +6,10 @@
 #include "platform/linux_process.h"
 
 int main(int argc, char **argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // After GoogleTest has taken its own flags out of the vector.
     linux_process.page_size = getauxval(AT_PAGESZ);
     linux_process.argument_count = (u32)argc;
     linux_process.arguments = argv;
-    testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

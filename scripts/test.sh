@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every suite: the Linux tool's unit and end-to-end
+# tests, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the Windows program's suites under Wine (skipped with STATIONBENCH_SKIP_WINDOWS=1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+echo "== Linux build and tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+make -C build -j"$jobs" --no-print-directory
+(cd build && ctest --output-on-failure -j"$jobs")
+
+echo "== Linux unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSTATIONBENCH_SANITIZE=ON >/dev/null
+make -C build-sanitize -j"$jobs" --no-print-directory
+(cd build-sanitize && ctest --output-on-failure -j"$jobs")

@@ -1,0 +1,47 @@
+// The calibration's integer arithmetic, and the stamps on the real counter.
+#include <gtest/gtest.h>
+
+#include "timing/clock.h"
+
+struct CalibrationCase {
+    u64 frequency;
+    u64 milliseconds;
+    u64 target;
+};
+
+TEST(Clock, CalibrationTarget) {
+    const CalibrationCase cases[] = {
+        {10000000, 100, 1000000},
+        {3579545, 100, 357954},
+        {1000000000, 100, 100000000},
+        {10000000, 0, 0},
+        // The product wraps modulo 2^64 before the division.
+        {1ull << 63, 4, 0},
+    };
+    for (const CalibrationCase &test_case : cases) {
+        EXPECT_EQ(clock_calibration_target(test_case.frequency, test_case.milliseconds), test_case.target);
+    }
+}
+
+TEST(Clock, CalibrationRateUsesTheMeasuredCount) {
+    EXPECT_EQ(clock_calibration_rate(300123456, 10000000, 1000002), 3001228557u);
+    EXPECT_EQ(clock_calibration_rate(300123456, 10000000, 1000000), 3001234560u);
+    EXPECT_EQ(clock_calibration_rate(300123456, 10000000, 0), 0u);
+}
+
+TEST(Clock, ZeroMillisecondsCalibratesToZero) { EXPECT_EQ(calibrate_tsc(0), 0u); }
+
+TEST(Clock, RealCalibrationAndStamps) {
+    u64 rate = calibrate_tsc(5);
+    EXPECT_GT(rate, 0u);
+    clock_warm_up();
+    u64 start = clock_start_stamp();
+    u64 end = clock_end_stamp();
+    EXPECT_LT(end - start, rate);  // well under a second between two reads
+}
+
+TEST(Clock, SecondsConvertUnsigned) {
+    EXPECT_DOUBLE_EQ(clock_seconds(123456789, 3000000000ull), 123456789.0 / 3000000000.0);
+    // 2^63 and above are large positive tick counts, not negative ones.
+    EXPECT_GT(clock_seconds(1ull << 63, 1), 9.2e18);
+}
