@@ -37,14 +37,11 @@ static u64 bench_bare_passes(u64 seed, u64 line_count, u64 *state_after) {
     u64 state = seed;
     u64 total = 0;
     for (u64 i = 0; i < line_count; i += 1) {
-        u64 station_draw = xorshift64_step(state);
-        const Station *station = &station_table[station_draw % station_count];
-        state = xorshift64_step(station_draw);
-        f64 temperature = generate_temperature(state, station->mean);
-        int length = stbsp_snprintf(nullptr, 0, "%.*s;%.1f\n", (int)station->name.count,
-                                    (const char *)station->name.bytes, temperature);
-        stbsp_snprintf(text, length + 1, "%.*s;%.1f\n", (int)station->name.count,
-                       (const char *)station->name.bytes, temperature);
+        GenerateDraw draw = generate_draw(&state);
+        int name_count = (int)draw.station->name.count;
+        const char *name = (const char *)draw.station->name.bytes;
+        int length = stbsp_snprintf(nullptr, 0, "%.*s;%.1f\n", name_count, name, draw.temperature);
+        stbsp_snprintf(text, length + 1, "%.*s;%.1f\n", name_count, name, draw.temperature);
         total += (u64)length + (u8)text[0];
     }
     *state_after = state;

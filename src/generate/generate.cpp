@@ -3,8 +3,6 @@
 #include "../memory/format.h"
 #include "../platform/console.h"
 #include "../timing/clock.h"
-#include "generator.h"
-#include "station_table.h"
 
 void generate_file_write(PlatformHandle file, const u8 *bytes, u64 count) {
     while (count > 0) {
@@ -21,19 +19,18 @@ void generate_output_flush(GenerateOutput *output) {
     output->used = 0;
 }
 
+StringSlice generate_format_line(Arena *arena, GenerateDraw draw) {
+    return format_to_arena(arena, "%.*s;%.1f\n", (int)draw.station->name.count,
+                           (const char *)draw.station->name.bytes, draw.temperature);
+}
+
 void generate_lines(Arena *arena, GenerateOutput *output, u64 line_count) {
     u64 state = generator_state;
     u64 progress_index = 0;
     for (u64 i = 0; i < line_count; i += 1) {
-        u64 station_draw = xorshift64_step(state);
-        const Station *station = &station_table[station_draw % station_count];
-        state = xorshift64_step(station_draw);
-
+        GenerateDraw draw = generate_draw(&state);
         u64 position = arena_position(arena);
-        f64 temperature = generate_temperature(state, station->mean);
-        StringSlice line = format_to_arena(arena, "%.*s;%.1f\n", (int)station->name.count,
-                                           (const char *)station->name.bytes, temperature);
-        generate_output_append(output, line);
+        generate_output_append(output, generate_format_line(arena, draw));
         if (i == progress_index) {
             console_write(format_to_arena(arena, "Written %_$.2llu lines of measurements.\n", (unsigned long long)i));
             progress_index = generate_progress_next(i);

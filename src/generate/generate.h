@@ -4,6 +4,8 @@
 
 #include "../memory/arena.h"
 #include "../platform/platform.h"
+#include "generator.h"
+#include "station_table.h"
 
 enum : u64 {
     GENERATE_LINE_COUNT = 1000000000,
@@ -33,6 +35,24 @@ static inline f64 generate_temperature(u64 draw, f64 mean) {
     f64 share = (f64)draw * GENERATE_DRAW_SCALE;
     return share + (mean - GENERATE_BAND_OFFSET);
 }
+
+// One line's station and temperature: two steps of the generator, the first
+// picking the station, the second placing the value in its band.
+struct GenerateDraw {
+    const Station *station;
+    f64 temperature;
+};
+
+static inline GenerateDraw generate_draw(u64 *state) {
+    u64 station_draw = xorshift64_step(*state);
+    u64 value_draw = xorshift64_step(station_draw);
+    *state = value_draw;
+    const Station *station = &station_table[station_draw % station_count];
+    return GenerateDraw{station, generate_temperature(value_draw, station->mean)};
+}
+
+// "name;temperature\n" in the arena.
+StringSlice generate_format_line(Arena *arena, GenerateDraw draw);
 
 // The index of the progress line that follows the one at the given index.
 static inline u64 generate_progress_next(u64 index) {
