@@ -4,10 +4,10 @@
 #include "../platform/console.h"
 #include "../timing/clock.h"
 
-void generate_file_write(PlatformHandle file, const u8 *bytes, u64 count) {
+void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count) {
     while (count > 0) {
         u32 written;
-        if (!platform_file_write(file, bytes, (u32)count, &written)) fatal_last_error();
+        if (!platform_file_write(file, bytes, count, &written)) fatal_last_error();
         bytes += written;
         count -= written;
     }
@@ -15,7 +15,7 @@ void generate_file_write(PlatformHandle file, const u8 *bytes, u64 count) {
 
 void generate_output_flush(GenerateOutput *output) {
     if (output->used == 0) return;
-    generate_file_write(output->file, output->buffer, output->used);
+    generate_file_write(output->file, output->buffer, (u32)output->used);
     output->used = 0;
 }
 

@@ -62,7 +62,7 @@ static inline u64 generate_progress_next(u64 index) {
 
 // Writes every byte, going on after short writes; a failed write ends the process
 // with the system's error, so a full disk never passes for a finished file.
-void generate_file_write(PlatformHandle file, const u8 *bytes, u64 count);
+void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count);
 
 // Writes what the buffer holds, if anything, and empties it.
 void generate_output_flush(GenerateOutput *output);
