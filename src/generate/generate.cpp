@@ -2,8 +2,61 @@
 
 #include "../memory/format.h"
 #include "../platform/console.h"
+#include "../timing/clock.h"
+
+void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count) {
+    while (count > 0) {
+        u32 written;
+        if (!platform_file_write(file, bytes, count, &written)) fatal_last_error();
+        bytes += written;
+        count -= written;
+    }
+}
+
+void generate_output_flush(GenerateOutput *output) {
+    if (output->used == 0) return;
+    generate_file_write(output->file, output->buffer, (u32)output->used);
+    output->used = 0;
+}
+
+StringSlice generate_format_line(Arena *arena, GenerateDraw draw) {
+    return format_to_arena(arena, "%.*s;%.1f\n", (int)draw.station->name.count,
+                           (const char *)draw.station->name.bytes, draw.temperature);
+}
+
+void generate_lines(Arena *arena, GenerateOutput *output, u64 line_count) {
+    u64 state = generator_state;
+    u64 progress_index = 0;
+    for (u64 i = 0; i < line_count; i += 1) {
+        GenerateDraw draw = generate_draw(&state);
+        u64 position = arena_position(arena);
+        generate_output_append(output, generate_format_line(arena, draw));
+        if (i == progress_index) {
+            console_write(format_to_arena(arena, "Written %_$.2llu lines of measurements.\n", (unsigned long long)i));
+            progress_index = generate_progress_next(i);
+        }
+        arena_pop_to(arena, position);
+    }
+    generator_state = state;
+}
 
 u32 run_generate(Arena *arena) {
-    console_write(format_to_arena(arena, "The \"generate\" command is not built yet.\n"));
-    return 0x20000003;
+    u64 ticks_per_second = calibrate_tsc(100);
+    GenerateOutput output;
+    output.buffer = (u8 *)arena_push(arena, GENERATE_BUFFER_SIZE);
+    output.used = 0;
+    output.file = platform_file_create((const char *)measurements_file_name.bytes);
+    if (output.file == PLATFORM_INVALID_HANDLE) fatal_last_error();
+
+    clock_warm_up();
+    u64 start = clock_start_stamp();
+    generate_lines(arena, &output, GENERATE_LINE_COUNT);
+    generate_output_flush(&output);
+    u64 end = clock_end_stamp();
+    platform_file_close(output.file);
+
+    f64 seconds = clock_seconds(end - start, ticks_per_second);
+    console_write(format_to_arena(arena, "Written %llu lines of measurements in %.2f seconds\n",
+                                  (unsigned long long)GENERATE_LINE_COUNT, seconds));
+    return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,11 @@ static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string
 }
 
 ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder) {
+    return tool_run_with_file_size_limit(arguments, folder, 0);
+}
+
+ToolResult tool_run_with_file_size_limit(const std::vector<std::string> &arguments, const std::string &folder,
+                                         uint64_t file_size_limit) {
     ToolResult result{};
     int out_pipe[2];
     int err_pipe[2];
@@ -50,6 +57,13 @@ ToolResult tool_run(const std::vector<std::string> &arguments, const std::string
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         if (chdir(folder.c_str()) != 0) _exit(127);
+        if (file_size_limit != 0) {
+            // Writes past the limit fail with EFBIG instead of raising SIGXFSZ,
+            // as a full disk fails them with ENOSPC.
+            rlimit limit = {file_size_limit, file_size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+            signal(SIGXFSZ, SIG_IGN);
+        }
         execv(tool.c_str(), argv.data());
         _exit(127);
     }

@@ -1,0 +1,18 @@
+// Start-up for the bench programs, which start through the C library: they hand
+// the platform backend what the tool's own start-up would, then bring up the
+// console and the process arena as the tool does.
+#pragma once
+
+#include <sys/auxv.h>
+
+#include "memory/arena.h"
+#include "platform/console.h"
+#include "platform/linux_process.h"
+
+static inline Arena *bench_process_start(int argc, char **argv) {
+    linux_process.page_size = getauxval(AT_PAGESZ);
+    linux_process.argument_count = (u32)argc;
+    linux_process.arguments = argv;
+    console_init();
+    return arena_create(0x800000000ull, 8192, 32);
+}
