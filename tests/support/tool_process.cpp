@@ -138,8 +138,11 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     return result;
 }
 
-static ToolResult tool_wine_run(const std::vector<std::string> &arguments, const std::string &folder) {
-    std::vector<std::string> command = {tool_wine_path(tool_wine_tool())};
+static ToolResult tool_wine_run(const std::vector<std::string> &arguments, const std::string &folder,
+                                bool with_console) {
+    std::vector<std::string> command;
+    if (!with_console) command.push_back("--without-console");
+    command.push_back(tool_wine_path(tool_wine_tool()));
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::string report;
     SpawnResult spawned = tool_wine_launch(command, folder, &report);
@@ -185,7 +188,7 @@ static std::string tool_wine_ansi(const std::string &utf8) {
 // ---- the runner in use ------------------------------------------------------------
 
 ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder) {
-    if (tool_wine_tool()) return tool_wine_run(arguments, folder);
+    if (tool_wine_tool()) return tool_wine_run(arguments, folder, true);
     std::vector<std::string> command = {STATIONBENCH_TOOL_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
     SpawnResult spawned = tool_spawn(command, folder);
@@ -197,7 +200,17 @@ ToolResult tool_run(const std::vector<std::string> &arguments, const std::string
     return result;
 }
 
-uint32_t tool_visible_exit_code(uint32_t code) { return tool_wine_tool() ? code : code & 0xFF; }
+bool tool_is_windows() { return tool_wine_tool() != nullptr; }
+
+ToolResult tool_run_without_console(const std::vector<std::string> &arguments, const std::string &folder) {
+    if (!tool_is_windows()) {
+        ADD_FAILURE() << "only the Windows tool runs without a console";
+        return ToolResult{};
+    }
+    return tool_wine_run(arguments, folder, false);
+}
+
+uint32_t tool_visible_exit_code(uint32_t code) { return tool_is_windows() ? code : code & 0xFF; }
 
 std::string tool_argument_text(const std::string &argument) {
     return tool_wine_tool() ? tool_wine_ansi(argument) : argument;

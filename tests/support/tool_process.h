@@ -19,6 +19,12 @@ struct ToolResult {
 
 ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder);
 
+// True when the runner drives the Windows tool.
+bool tool_is_windows();
+
+// Windows only: the tool started as a detached process, without a console.
+ToolResult tool_run_without_console(const std::vector<std::string> &arguments, const std::string &folder);
+
 // The exit code that a caller of the tool sees for the code the tool exits with:
 // Linux keeps only its low 8 bits, Windows all 32.
 uint32_t tool_visible_exit_code(uint32_t code);

@@ -3,6 +3,8 @@
 // the two questions whose answers depend on the Windows system it runs on.
 //
 //   tool_launcher.exe REPORT-FILE TOOL [ARGUMENT...]    the tool's exit code
+//   tool_launcher.exe REPORT-FILE --without-console TOOL [ARGUMENT...]
+//                                                       the same, detached
 //   tool_launcher.exe REPORT-FILE --error-text CODE     FormatMessageA's text
 //   tool_launcher.exe REPORT-FILE --ansi-code-page      GetACP
 //
@@ -47,9 +49,10 @@ static std::string launcher_error_text(DWORD code) {
     return result;
 }
 
-static int launcher_run_tool(int argc, wchar_t **argv) {
+// Runs argv[first] with the arguments after it.
+static int launcher_run_tool(int argc, wchar_t **argv, int first, DWORD console_flag) {
     std::wstring line;
-    for (int i = 2; i < argc; i += 1) launcher_append_argument(&line, argv[i]);
+    for (int i = first; i < argc; i += 1) launcher_append_argument(&line, argv[i]);
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -62,8 +65,8 @@ static int launcher_run_tool(int argc, wchar_t **argv) {
     // Windows gives every console program. Wine gives none to a program whose
     // standard streams are pipes; a console without a window it makes headless,
     // with no display needed.
-    if (!CreateProcessW(argv[2], &line[0], 0, 0, TRUE, CREATE_NO_WINDOW, 0, 0, &startup, &process)) {
-        fwprintf(stderr, L"tool_launcher: cannot start %ls: error %lu\n", argv[2], GetLastError());
+    if (!CreateProcessW(argv[first], &line[0], 0, 0, TRUE, console_flag, 0, 0, &startup, &process)) {
+        fwprintf(stderr, L"tool_launcher: cannot start %ls: error %lu\n", argv[first], GetLastError());
         return 121;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -82,7 +85,10 @@ int wmain(int argc, wchar_t **argv) {
     if (argc >= 3 && wcscmp(argv[2], L"--ansi-code-page") == 0) {
         return launcher_report(argv[1], std::to_string(GetACP()));
     }
-    if (argc >= 3) return launcher_run_tool(argc, argv);
+    if (argc >= 4 && wcscmp(argv[2], L"--without-console") == 0) {
+        return launcher_run_tool(argc, argv, 3, DETACHED_PROCESS);
+    }
+    if (argc >= 3) return launcher_run_tool(argc, argv, 2, CREATE_NO_WINDOW);
     fwprintf(stderr, L"usage: tool_launcher REPORT-FILE TOOL [ARGUMENT...]\n");
     return 120;
 }
