@@ -44,6 +44,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # Without the 32-bit half of Wine (wine32) it reports a failure that
     # concerns only 32-bit programs; the prefix is made all the same.
     wineboot -i </dev/null >/dev/null 2>&1 || true
+    # The registry reaches the prefix when the server ends.
+    wineserver -w
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Wine could not make the prefix $WINEPREFIX." >&2
         exit 1
