@@ -15,3 +15,6 @@ echo "== Linux unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSTATIONBENCH_SANITIZE=ON >/dev/null
 make -C build-sanitize -j"$jobs" --no-print-directory
 (cd build-sanitize && ctest --output-on-failure -j"$jobs")
+
+echo "== Windows program under Wine"
+bash tests/windows/run.sh build

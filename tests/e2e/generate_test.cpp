@@ -12,32 +12,32 @@
 struct CreateFailureCase {
     const char *what;
     bool needs_unprivileged;
-    uint32_t expected_code;
-    const char *expected_err;
+    uint32_t linux_code;
+    uint32_t windows_code;
 };
 
 TEST(GenerateCommand, FileThatCannotBeCreatedEndsBeforeAnyOutput) {
     const CreateFailureCase cases[] = {
-        {"a directory named measurements.txt", false, 21,
-         "Program terminated due to a fatal error: Is a directory\n"},
+        // Windows refuses to open a directory as a file with access denied.
+        {"a directory named measurements.txt", false, 21, 5},
         // Root writes into any folder, so this one says nothing when run as root.
-        {"a folder without write permission", true, 13,
-         "Program terminated due to a fatal error: Permission denied\n"},
+        {"a folder without write permission", true, 13, 5},
     };
     for (const CreateFailureCase &test_case : cases) {
         SCOPED_TRACE(test_case.what);
         if (test_case.needs_unprivileged && geteuid() == 0) continue;
         TempFolder folder;
-        if (test_case.expected_code == 21) {
+        if (!test_case.needs_unprivileged) {
             ASSERT_EQ(mkdir(folder.file("measurements.txt").c_str(), 0700), 0);
         } else {
             ASSERT_EQ(chmod(folder.path.c_str(), 0500), 0);
         }
+        uint32_t code = tool_is_windows() ? test_case.windows_code : test_case.linux_code;
         ToolResult result = tool_run({"generate"}, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, test_case.expected_err);
-        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.expected_code));
+        EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(code));
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
     }
 }
 
@@ -45,6 +45,7 @@ TEST(GenerateCommand, FileThatCannotBeCreatedEndsBeforeAnyOutput) {
 // short, the retry fails, and the process ends with the error instead of the
 // closing line and exit code 0. The old file's contents are gone all the same.
 TEST(GenerateCommand, FullDiskEndsWithTheWriteError) {
+    if (tool_is_windows()) GTEST_SKIP() << "the file size limit is a Linux process limit";
     const uint64_t limit = 1000000;
     TempFolder folder;
     folder.write("measurements.txt", std::string(3 * limit, '#'));

@@ -32,7 +32,8 @@ TEST(Usage, MissingAndUnrecognisedWords) {
         {{"\"run\""}, invalid_line("\"run\""), 0x20000003},
         // An argument with a space stays one token, put in quotes.
         {{"run me"}, invalid_line("\"run me\""), 0x20000003},
-        {{"héllo"}, invalid_line("héllo"), 0x20000003},
+        // Windows hands the command line over in its ANSI code page.
+        {{"héllo"}, invalid_line(tool_argument_text("héllo")), 0x20000003},
     };
     TempFolder folder;
     for (const UsageCase &test_case : cases) {

@@ -1,22 +1,30 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 TempFolder::TempFolder() {
-    std::filesystem::create_directories(STATIONBENCH_TEST_TEMP_ROOT);
-    std::string pattern = std::string(STATIONBENCH_TEST_TEMP_ROOT) + "/case-XXXXXX";
-    char *made = mkdtemp(pattern.data());
-    if (!made) ADD_FAILURE() << "cannot make a temporary folder under " << STATIONBENCH_TEST_TEMP_ROOT;
-    path = pattern;
+    std::error_code error;
+    std::filesystem::create_directories(STATIONBENCH_TEST_TEMP_ROOT, error);
+    // A random name, made afresh until no folder of that name exists yet:
+    // several test programs may share the root at the same time.
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; attempt += 1) {
+        std::string candidate = std::string(STATIONBENCH_TEST_TEMP_ROOT) + "/case-" + std::to_string(entropy());
+        if (std::filesystem::create_directory(candidate, error)) {
+            path = candidate;
+            return;
+        }
+    }
+    ADD_FAILURE() << "cannot make a temporary folder under " << STATIONBENCH_TEST_TEMP_ROOT;
 }
 
 TempFolder::~TempFolder() {
+    if (path.empty()) return;
     std::error_code ignored;
     // A test may have taken write permission away; give it back before removal.
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, ignored);

@@ -1,13 +1,26 @@
 #include "tool_process.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+struct SpawnResult {
+    std::string out;
+    std::string err;
+    int status;
+};
 
 static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string *err) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
@@ -30,33 +43,23 @@ static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string
     }
 }
 
-ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder) {
-    return tool_run_with_file_size_limit(arguments, folder, 0);
-}
-
-ToolResult tool_run_with_file_size_limit(const std::vector<std::string> &arguments, const std::string &folder,
-                                         uint64_t file_size_limit) {
-    ToolResult result{};
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return result;
-    }
+// Starts the program in the folder (the current one when empty), with standard
+// input from /dev/null and the output streams on the given descriptors, or on
+// /dev/null where they are -1. A file size limit other than 0 caps every file
+// the program writes.
+static pid_t tool_start(const std::vector<std::string> &command, const std::string &folder, int out_fd,
+                        int err_fd, uint64_t file_size_limit = 0) {
+    std::vector<std::string> copies = command;
     std::vector<char *> argv;
-    std::string tool = STATIONBENCH_TOOL_PATH;
-    argv.push_back(tool.data());
-    std::vector<std::string> copies = arguments;
     for (std::string &argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
-
     pid_t child = fork();
     if (child == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        if (chdir(folder.c_str()) != 0) _exit(127);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out_fd < 0 ? null : out_fd, 1);
+        dup2(err_fd < 0 ? null : err_fd, 2);
+        if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
         if (file_size_limit != 0) {
             // Writes past the limit fail with EFBIG instead of raising SIGXFSZ,
             // as a full disk fails them with ENOSPC.
@@ -64,17 +67,175 @@ ToolResult tool_run_with_file_size_limit(const std::vector<std::string> &argumen
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
             signal(SIGXFSZ, SIG_IGN);
         }
-        execv(tool.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+static SpawnResult tool_spawn(const std::vector<std::string> &command, const std::string &folder,
+                              uint64_t file_size_limit = 0) {
+    SpawnResult result{};
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    pid_t child = tool_start(command, folder, out_pipe[1], err_pipe[1], file_size_limit);
     close(out_pipe[1]);
     close(err_pipe[1]);
     tool_read_both(out_pipe[0], err_pipe[0], &result.out, &result.err);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exited = WIFEXITED(status);
-    result.exit_code = result.exited ? (uint32_t)WEXITSTATUS(status) : 0;
+    waitpid(child, &result.status, 0);
     return result;
 }
 
-uint32_t tool_visible_exit_code(uint32_t code) { return code & 0xFF; }
+// ---- the Windows program under Wine -------------------------------------------
+
+static const char *tool_wine_tool() { return getenv("STATIONBENCH_WINE_TOOL"); }
+
+static std::string tool_wine_path(const std::string &unix_path) { return "Z:" + unix_path; }
+
+static void tool_spawn_quiet(const std::vector<std::string> &command) {
+    int status = 0;
+    waitpid(tool_start(command, "", -1, -1), &status, 0);
+}
+
+// The first Wine process of a session starts the Wine server and the system's
+// background services, and they inherit its standard streams: they would hold
+// the pipes of that run open until the session ends, and the run would wait for
+// them. A session started here, with its streams on /dev/null, serves all runs
+// and ends a while after the last.
+static void tool_wine_session_start(const char *wine, const char *launcher) {
+    static bool started;
+    if (started) return;
+    started = true;
+    const char *server = getenv("STATIONBENCH_WINESERVER");
+    tool_spawn_quiet({server ? server : "wineserver", "-p10"});
+    tool_spawn_quiet({wine, launcher});
+}
+
+// Runs the launcher with its arguments; it writes its report (the tool's exit
+// code, or what it was asked for) to a file outside the test's folder.
+static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, const std::string &folder,
+                                    std::string *report) {
+    const char *launcher = getenv("STATIONBENCH_WINE_LAUNCHER");
+    const char *wine = getenv("STATIONBENCH_WINE");
+    if (!launcher) {
+        ADD_FAILURE() << "STATIONBENCH_WINE_TOOL is set but STATIONBENCH_WINE_LAUNCHER is not";
+        return SpawnResult{};
+    }
+    std::string report_path = std::string(STATIONBENCH_TEST_TEMP_ROOT) + "/launcher-report-XXXXXX";
+    mkdir(STATIONBENCH_TEST_TEMP_ROOT, 0777);
+    int report_fd = mkstemp(report_path.data());
+    if (report_fd < 0) {
+        ADD_FAILURE() << "cannot make a report file under " << STATIONBENCH_TEST_TEMP_ROOT;
+        return SpawnResult{};
+    }
+    close(report_fd);
+    if (!wine) wine = "wine";
+    tool_wine_session_start(wine, launcher);
+    std::vector<std::string> command = {wine, launcher, tool_wine_path(report_path)};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    SpawnResult result = tool_spawn(command, folder);
+    std::ifstream in(report_path, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    *report = contents.str();
+    unlink(report_path.c_str());
+    if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
+        ADD_FAILURE() << "the launcher failed: " << result.err;
+    }
+    return result;
+}
+
+static ToolResult tool_wine_run(const std::vector<std::string> &arguments, const std::string &folder,
+                                bool with_console) {
+    std::vector<std::string> command;
+    if (!with_console) command.push_back("--without-console");
+    command.push_back(tool_wine_path(tool_wine_tool()));
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::string report;
+    SpawnResult spawned = tool_wine_launch(command, folder, &report);
+    ToolResult result{};
+    result.out = spawned.out;
+    result.err = spawned.err;
+    char *end = nullptr;
+    unsigned long code = strtoul(report.c_str(), &end, 10);
+    result.exited = !report.empty() && end && *end == '\n';
+    result.exit_code = result.exited ? (uint32_t)code : 0;
+    return result;
+}
+
+// One question to the launcher, answered in its report file.
+static std::string tool_wine_ask(const std::string &question, const std::string &argument) {
+    std::string report;
+    tool_wine_launch({question, argument}, STATIONBENCH_TEST_TEMP_ROOT, &report);
+    return report;
+}
+
+static std::string tool_wine_ansi(const std::string &utf8) {
+    static std::string code_page;
+    if (code_page.empty()) code_page = "CP" + tool_wine_ask("--ansi-code-page", "");
+    iconv_t convert = iconv_open(code_page.c_str(), "UTF-8");
+    if (convert == (iconv_t)-1) {
+        ADD_FAILURE() << "no conversion from UTF-8 to " << code_page;
+        return utf8;
+    }
+    std::string in = utf8;
+    std::string out(in.size() * 4 + 4, '\0');
+    char *in_cursor = in.data();
+    size_t in_left = in.size();
+    char *out_cursor = out.data();
+    size_t out_left = out.size();
+    if (iconv(convert, &in_cursor, &in_left, &out_cursor, &out_left) == (size_t)-1) {
+        ADD_FAILURE() << "\"" << utf8 << "\" has no form in " << code_page;
+    }
+    iconv_close(convert);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+// ---- the runner in use ------------------------------------------------------------
+
+ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder) {
+    return tool_run_with_file_size_limit(arguments, folder, 0);
+}
+
+ToolResult tool_run_with_file_size_limit(const std::vector<std::string> &arguments, const std::string &folder,
+                                         uint64_t file_size_limit) {
+    if (tool_wine_tool()) {
+        if (file_size_limit != 0) ADD_FAILURE() << "the Windows runner has no file size limit";
+        return tool_wine_run(arguments, folder, true);
+    }
+    std::vector<std::string> command = {STATIONBENCH_TOOL_PATH};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    SpawnResult spawned = tool_spawn(command, folder, file_size_limit);
+    ToolResult result{};
+    result.out = spawned.out;
+    result.err = spawned.err;
+    result.exited = WIFEXITED(spawned.status);
+    result.exit_code = result.exited ? (uint32_t)WEXITSTATUS(spawned.status) : 0;
+    return result;
+}
+
+bool tool_is_windows() { return tool_wine_tool() != nullptr; }
+
+ToolResult tool_run_without_console(const std::vector<std::string> &arguments, const std::string &folder) {
+    if (!tool_is_windows()) {
+        ADD_FAILURE() << "only the Windows tool runs without a console";
+        return ToolResult{};
+    }
+    return tool_wine_run(arguments, folder, false);
+}
+
+uint32_t tool_visible_exit_code(uint32_t code) { return tool_is_windows() ? code : code & 0xFF; }
+
+std::string tool_argument_text(const std::string &argument) {
+    return tool_wine_tool() ? tool_wine_ansi(argument) : argument;
+}
+
+std::string tool_system_error_text(uint32_t code) {
+    if (tool_wine_tool()) return tool_wine_ask("--error-text", std::to_string(code));
+    return std::string(strerror((int)code)) + "\n";
+}

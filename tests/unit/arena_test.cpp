@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "memory/arena.h"
-#include "platform/console.h"
 #include "platform/platform.h"
 
 static u64 page_size() { return platform_page_size(); }
@@ -139,16 +138,4 @@ TEST(Arena, ReusedMemoryKeepsItsBytes) {
 TEST(Arena, NullArena) {
     EXPECT_EQ(arena_position(nullptr), 0u);
     arena_pop_to(nullptr, 100);
-}
-
-TEST(ArenaDeathTest, CommitTheSystemCannotBackEndsTheProcess) {
-    // 64 TiB is more than this machine can back: the commit is refused and the
-    // process ends with the system's out-of-memory code.
-    EXPECT_EXIT(
-        {
-            console_init();
-            Arena *arena = arena_create(1 << 16, 4096, 32);
-            arena_push(arena, 1ull << 46);
-        },
-        testing::ExitedWithCode(12), "^Program terminated due to a fatal error: Cannot allocate memory\n$");
 }

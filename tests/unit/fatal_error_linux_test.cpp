@@ -1,8 +1,10 @@
-// The fatal-error messages and their exit codes, and the system texts behind them.
+// The fatal-error messages with the Linux texts and exit statuses, and the
+// arena's way out when the system cannot back memory.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "memory/arena.h"
 #include "platform/console.h"
 
 TEST(ConsoleDeathTest, FatalErrorWithSystemText) {
@@ -37,4 +39,16 @@ TEST(Console, SystemTextsEndInALineBreak) {
     }
     EXPECT_EQ(system_error_text(0x20000003).count, 0u);
     EXPECT_EQ(system_error_text(0x20000003).bytes, nullptr);
+}
+
+TEST(ArenaDeathTest, CommitTheSystemCannotBackEndsTheProcess) {
+    // 64 TiB is more than this machine can back: the commit is refused and the
+    // process ends with the system's out-of-memory code.
+    EXPECT_EXIT(
+        {
+            console_init();
+            Arena *arena = arena_create(1 << 16, 4096, 32);
+            arena_push(arena, 1ull << 46);
+        },
+        testing::ExitedWithCode(12), "^Program terminated due to a fatal error: Cannot allocate memory\n$");
 }

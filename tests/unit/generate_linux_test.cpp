@@ -288,24 +288,7 @@ TEST(GenerateProgress, LinesPrintedByTheLoop) {
               "Written 1.00M lines of measurements.\n");
 }
 
-// ---- the file -------------------------------------------------------------------
-
-TEST(GenerateFile, ExistingFileIsReplaced) {
-    TempFolder folder;
-    folder.write("measurements.txt", std::string(300000, 'z'));
-    std::string path = folder.file("measurements.txt");
-    GenerateOutput output;
-    output.file = platform_file_create(path.c_str());
-    ASSERT_NE(output.file, PLATFORM_INVALID_HANDLE);
-    output.buffer = (u8 *)arena_push(test_arena(), GENERATE_BUFFER_SIZE);
-    output.used = 0;
-    ConsoleCapture console;
-    generator_state = 0;
-    generate_lines(test_arena(), &output, 2);
-    generate_output_flush(&output);
-    platform_file_close(output.file);
-    EXPECT_EQ(folder.read("measurements.txt"), "Abha;13.0\nAbha;13.0\n");
-}
+// ---- the lines as a whole ------------------------------------------------------
 
 // Every line of a few million: a station of the table, a temperature of the
 // right form within that station's band, and every station drawn.

@@ -1,0 +1,22 @@
+# Cross-build for 64-bit Windows with Debian's mingw-w64 toolchain. The -posix
+# compilers are used because GoogleTest and the test programs want std::thread
+# and friends; the tool itself links no run-time library either way.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(STATIONBENCH_MINGW_PREFIX x86_64-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${STATIONBENCH_MINGW_PREFIX}-gcc-posix ${STATIONBENCH_MINGW_PREFIX}-gcc REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${STATIONBENCH_MINGW_PREFIX}-g++-posix ${STATIONBENCH_MINGW_PREFIX}-g++ REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${STATIONBENCH_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${STATIONBENCH_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The test programs run under Wine.
+find_program(STATIONBENCH_WINE NAMES wine wine64)
+if(STATIONBENCH_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${STATIONBENCH_WINE})
+endif()

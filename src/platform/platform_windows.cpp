@@ -1,0 +1,171 @@
+// The Windows backend of the platform contract: one kernel32 call per
+// operation, with the arguments and flags that the tool's behaviour rests on.
+// A PlatformHandle holds a HANDLE; INVALID_HANDLE_VALUE widens to
+// PLATFORM_INVALID_HANDLE.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include "platform.h"
+
+static_assert(sizeof(HANDLE) == sizeof(PlatformHandle), "a handle must fit a PlatformHandle");
+
+static HANDLE windows_handle(PlatformHandle handle) { return (HANDLE)(uintptr_t)handle; }
+static PlatformHandle windows_platform_handle(HANDLE handle) { return (PlatformHandle)(uintptr_t)handle; }
+
+// ---- process, console and errors -------------------------------------------
+
+static const DWORD WINDOWS_STANDARD_HANDLES[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+PlatformHandle platform_standard_handle(StandardStream stream) {
+    return windows_platform_handle(GetStdHandle(WINDOWS_STANDARD_HANDLES[stream]));
+}
+
+u32 platform_console_input_utf8() { return SetConsoleCP(CP_UTF8) ? 1 : 0; }
+u32 platform_console_output_utf8() { return SetConsoleOutputCP(CP_UTF8) ? 1 : 0; }
+
+// WriteConsoleA refuses a file or a pipe, and the text would be lost: such a
+// handle gets the same bytes through WriteFile. Which kind a handle is gets
+// asked once, so that a write stays one system call.
+enum WindowsStreamKind : u32 {
+    WINDOWS_STREAM_UNKNOWN,
+    WINDOWS_STREAM_CONSOLE,
+    WINDOWS_STREAM_FILE,
+};
+
+struct WindowsStream {
+    PlatformHandle handle;
+    WindowsStreamKind kind;
+};
+
+static WindowsStream windows_streams[4];
+
+static WindowsStreamKind windows_stream_kind(PlatformHandle handle) {
+    for (u32 i = 0; i < ARRAY_COUNT(windows_streams); i += 1) {
+        WindowsStream *stream = &windows_streams[i];
+        if (stream->kind != WINDOWS_STREAM_UNKNOWN && stream->handle == handle) return stream->kind;
+    }
+    DWORD mode;
+    // The question must not disturb the last error that a caller may still read.
+    DWORD saved_error = GetLastError();
+    WindowsStreamKind kind = GetConsoleMode(windows_handle(handle), &mode) ? WINDOWS_STREAM_CONSOLE
+                                                                           : WINDOWS_STREAM_FILE;
+    SetLastError(saved_error);
+    for (u32 i = 0; i < ARRAY_COUNT(windows_streams); i += 1) {
+        WindowsStream *stream = &windows_streams[i];
+        if (stream->kind == WINDOWS_STREAM_UNKNOWN) {
+            stream->handle = handle;
+            stream->kind = kind;
+            break;
+        }
+    }
+    return kind;
+}
+
+void platform_console_write(PlatformHandle handle, const void *bytes, u32 count) {
+    if (windows_stream_kind(handle) == WINDOWS_STREAM_CONSOLE) {
+        WriteConsoleA(windows_handle(handle), bytes, count, 0, 0);
+    } else {
+        // The count-written pointer may be null only for overlapped writes.
+        DWORD written;
+        WriteFile(windows_handle(handle), bytes, count, &written, 0);
+    }
+}
+
+u32 platform_last_error() { return GetLastError(); }
+void platform_last_error_clear() { SetLastError(ERROR_SUCCESS); }
+
+StringSlice platform_error_text(u32 code) {
+    // The system allocates the text; it is never freed, as the process ends
+    // right after its one use.
+    char *text = 0;
+    DWORD count = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                     FORMAT_MESSAGE_FROM_SYSTEM,
+                                 0, code, 0, (LPSTR)&text, 0, 0);
+    if (count == 0) return slice_make(0, 0);
+    return slice_make((const u8 *)text, count);
+}
+
+void platform_exit(u32 code) {
+    ExitProcess(code);
+    __builtin_unreachable();
+}
+
+const char *platform_command_line() { return GetCommandLineA(); }
+
+// ---- virtual memory ---------------------------------------------------------
+
+u64 platform_page_size() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+
+void *platform_memory_reserve(u64 size) { return VirtualAlloc(0, size, MEM_RESERVE, PAGE_READWRITE); }
+
+u32 platform_memory_commit(void *address, u64 size) {
+    return VirtualAlloc(address, size, MEM_COMMIT, PAGE_READWRITE) ? 1 : 0;
+}
+
+void platform_memory_release(void *address, u64 size) {
+    (void)size;
+    VirtualFree(address, 0, MEM_RELEASE);
+}
+
+// ---- files ------------------------------------------------------------------
+
+PlatformHandle platform_file_create(const char *name) {
+    return windows_platform_handle(CreateFileA(name, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, 0, 0));
+}
+
+u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {
+    DWORD done = 0;
+    BOOL succeeded = WriteFile(windows_handle(file), bytes, count, &done, 0);
+    *written = succeeded ? done : 0;
+    return succeeded ? 1 : 0;
+}
+
+PlatformHandle platform_file_open_read(const char *name) {
+    return windows_platform_handle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0));
+}
+
+u32 platform_file_size(PlatformHandle file, u64 *size) {
+    LARGE_INTEGER file_size;
+    if (!GetFileSizeEx(windows_handle(file), &file_size)) return 0;
+    *size = (u64)file_size.QuadPart;
+    return 1;
+}
+
+PlatformHandle platform_mapping_create(PlatformHandle file, u64 size) {
+    // Maximum size 0 in both halves: the mapping covers the whole file, and the
+    // system refuses a file of length zero.
+    (void)size;
+    return windows_platform_handle(CreateFileMappingA(windows_handle(file), 0, PAGE_READONLY, 0, 0, 0));
+}
+
+const u8 *platform_mapping_view(PlatformHandle mapping, u64 size) {
+    return (const u8 *)MapViewOfFile(windows_handle(mapping), FILE_MAP_READ, 0, 0, (SIZE_T)size);
+}
+
+void platform_mapping_unview(const u8 *view, u64 size) {
+    (void)size;
+    UnmapViewOfFile(view);
+}
+
+void platform_mapping_close(PlatformHandle mapping) { CloseHandle(windows_handle(mapping)); }
+
+void platform_file_close(PlatformHandle file) { CloseHandle(windows_handle(file)); }
+
+// ---- performance counter ----------------------------------------------------
+
+u64 platform_counter_frequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return (u64)frequency.QuadPart;
+}
+
+u64 platform_counter_now() {
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    return (u64)count.QuadPart;
+}

@@ -1,0 +1,94 @@
+// Starts the Windows tool for the end-to-end tests and reports its whole 32-bit
+// exit code, which Wine's own exit status would cut to 8 bits. It also answers
+// the two questions whose answers depend on the Windows system it runs on.
+//
+//   tool_launcher.exe REPORT-FILE TOOL [ARGUMENT...]    the tool's exit code
+//   tool_launcher.exe REPORT-FILE --without-console TOOL [ARGUMENT...]
+//                                                       the same, detached
+//   tool_launcher.exe REPORT-FILE --error-text CODE     FormatMessageA's text
+//   tool_launcher.exe REPORT-FILE --ansi-code-page      GetACP
+//
+// The tool's command line is put together as the Linux backend does it: an
+// argument that is empty or holds a space or a tab goes in double quotes and
+// nothing is escaped, so both platforms see the same tokens. Standard input,
+// output and error are handed on unchanged.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <stdio.h>
+#include <wchar.h>
+
+#include <string>
+
+static void launcher_append_argument(std::wstring *line, const wchar_t *argument) {
+    bool quote = argument[0] == 0;
+    for (const wchar_t *c = argument; *c; c += 1) {
+        if (*c == L' ' || *c == L'\t') quote = true;
+    }
+    if (!line->empty()) line->push_back(L' ');
+    if (quote) line->push_back(L'"');
+    line->append(argument);
+    if (quote) line->push_back(L'"');
+}
+
+static int launcher_report(const wchar_t *path, const std::string &text) {
+    FILE *out = _wfopen(path, L"wb");
+    if (!out || fwrite(text.data(), 1, text.size(), out) != text.size() || fclose(out) != 0) {
+        fwprintf(stderr, L"tool_launcher: cannot write %ls\n", path);
+        return 123;
+    }
+    return 0;
+}
+
+static std::string launcher_error_text(DWORD code) {
+    char *text = 0;
+    DWORD count = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                     FORMAT_MESSAGE_FROM_SYSTEM,
+                                 0, code, 0, (LPSTR)&text, 0, 0);
+    std::string result(text ? text : "", count);
+    LocalFree(text);
+    return result;
+}
+
+// Runs argv[first] with the arguments after it.
+static int launcher_run_tool(int argc, wchar_t **argv, int first, DWORD console_flag) {
+    std::wstring line;
+    for (int i = first; i < argc; i += 1) launcher_append_argument(&line, argv[i]);
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    // The tool sets its console code pages at start, so it needs a console, as
+    // Windows gives every console program. Wine gives none to a program whose
+    // standard streams are pipes; a console without a window it makes headless,
+    // with no display needed.
+    if (!CreateProcessW(argv[first], &line[0], 0, 0, TRUE, console_flag, 0, 0, &startup, &process)) {
+        fwprintf(stderr, L"tool_launcher: cannot start %ls: error %lu\n", argv[first], GetLastError());
+        return 121;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.hProcess, &code)) {
+        fwprintf(stderr, L"tool_launcher: no exit code: error %lu\n", GetLastError());
+        return 122;
+    }
+    return launcher_report(argv[1], std::to_string(code) + "\n");
+}
+
+int wmain(int argc, wchar_t **argv) {
+    if (argc >= 4 && wcscmp(argv[2], L"--error-text") == 0) {
+        return launcher_report(argv[1], launcher_error_text(wcstoul(argv[3], 0, 10)));
+    }
+    if (argc >= 3 && wcscmp(argv[2], L"--ansi-code-page") == 0) {
+        return launcher_report(argv[1], std::to_string(GetACP()));
+    }
+    if (argc >= 4 && wcscmp(argv[2], L"--without-console") == 0) {
+        return launcher_run_tool(argc, argv, 3, DETACHED_PROCESS);
+    }
+    if (argc >= 3) return launcher_run_tool(argc, argv, 2, CREATE_NO_WINDOW);
+    fwprintf(stderr, L"usage: tool_launcher REPORT-FILE TOOL [ARGUMENT...]\n");
+    return 120;
+}
