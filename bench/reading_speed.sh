@@ -35,7 +35,8 @@ if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
 if [ "$have" -ne "$lines" ]; then
     echo "making $file with $lines lines"
     make -C "$build" stationbench_make_measurements >/dev/null
-    (cd "$folder" && "$build/stationbench_make_measurements" "$lines")
+    maker=$(find "$build" -type f -name stationbench_make_measurements -perm -u+x | head -n 1)
+    (cd "$folder" && "$maker" "$lines")
 fi
 bytes=$(wc -c < "$file")
 
