@@ -1,0 +1,243 @@
+// The run command end to end: result lines on small files, the timing lines,
+// the attempt index, and a missing or unusable measurements.txt.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+#include "tool_process.h"
+
+static const char RUNNING_LINE[] = "Running Attempt index 0...\n";
+
+// "Reading - 1.23457M ticks - 0.000514s - 0.514403ms" and its two siblings.
+static const std::regex TIMING_LINES(
+    "Reading - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n"
+    "Output - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n"
+    "Overall - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n");
+
+// Checks the whole output of a successful run and returns its result line.
+static std::string run_result_line(const std::vector<std::string> &arguments, const TempFolder &folder) {
+    ToolResult result = tool_run(arguments, folder.path);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0u);
+    EXPECT_EQ(result.err, "");
+    const std::string &out = result.out;
+    if (out.compare(0, sizeof(RUNNING_LINE) - 1, RUNNING_LINE) != 0) {
+        ADD_FAILURE() << "no running line in " << out;
+        return "";
+    }
+    size_t result_end = out.find("}\n");
+    if (result_end == std::string::npos) {
+        ADD_FAILURE() << "no result line in " << out;
+        return "";
+    }
+    result_end += 2;
+    EXPECT_TRUE(std::regex_match(out.substr(result_end), TIMING_LINES)) << out.substr(result_end);
+    return out.substr(sizeof(RUNNING_LINE) - 1, result_end - (sizeof(RUNNING_LINE) - 1));
+}
+
+struct ResultCase {
+    const char *what;
+    std::string file;
+    std::string expected;
+};
+
+TEST(RunCommand, ResultLines) {
+    // Home slots (djb2 & 511): a 6, b 7, gw 3, Ab and BA 264, gs and wc 511.
+    const ResultCase cases[] = {
+        {"one line", "a;1.0\n", "{a=1.0/1.0/1.0}\n"},
+        {"min mean max", "b;-1.5\nb;2.5\n", "{b=-1.5/0.5/2.5}\n"},
+        {"slot order, not file order", "b;1.0\ngw;2.0\nb;3.0\n", "{gw=2.0/2.0/2.0, b=1.0/2.0/3.0}\n"},
+        {"collision takes the next slot", "BA;1.0\nAb;2.0\nBA;3.0\n", "{BA=1.0/2.0/3.0, Ab=2.0/2.0/2.0}\n"},
+        {"wrap from slot 511", "gs;1.0\nwc;2.0\n", "{wc=2.0/2.0/2.0, gs=1.0/1.0/1.0}\n"},
+        {"no complete line", "abc", "{}\n"},
+        {"incomplete last line", "a;1.0\nb;2.0", "{a=1.0/1.0/1.0}\n"},
+        {"last line ends in ;", "a;1.0\nb;", "{a=1.0/1.0/1.0}\n"},
+        {"line without ;", "xyz\nb;2.0\n", "{xyz\nb=2.0/2.0/2.0}\n"},
+        {"several ;", "a;1;2.5\n", "{a=12.5/12.5/12.5}\n"},
+        {"no point", "a;12\na;-\na;\n", "{a=0.0/0.0/0.0}\n"},
+        {"two decimals", "a;12.34\na;-0.99\n", "{a=-0.9/5.7/12.3}\n"},
+        {"stray bytes", "a;1x2.5\n", "{a=12.5/12.5/12.5}\n"},
+        {"CR LF", "a;1.5\r\nb;-2.5\r\n", "{a=1.5/1.5/1.5, b=-2.5/-2.5/-2.5}\n"},
+        {"empty name", ";5.0\na;1.0\n;7.0\n", "{a=1.0/1.0/1.0}\n"},
+        // Bo 310, Bonn 338, bo 342.
+        {"names match whole", "Bo;1.0\nBonn;2.0\nbo;3.0\nBo;5.0\n", "{Bo=1.0/3.0/5.0, Bonn=2.0/2.0/2.0, bo=3.0/3.0/3.0}\n"},
+        {"negative zero", "a;-0.0\na;0.0\n", "{a=-0.0/0.0/-0.0}\n"},
+        {"positive zero first", "a;0.0\na;-0.0\n", "{a=0.0/0.0/0.0}\n"},
+        {"halfway mean rounds away from zero", "a;0.0\na;0.5\nb;-0.0\nb;-0.5\n", "{a=0.0/0.3/0.5, b=-0.5/-0.3/-0.0}\n"},
+        {"UTF-8 name", "Ab\xc3\xa9" "ch\xc3\xa9;29.4\n", "{Ab\xc3\xa9" "ch\xc3\xa9=29.4/29.4/29.4}\n"},
+    };
+    TempFolder folder;
+    for (const ResultCase &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        folder.write("measurements.txt", test_case.file);
+        EXPECT_EQ(run_result_line({"run"}, folder), test_case.expected);
+    }
+}
+
+// A plain model of the table for files with many names: djb2, linear probing
+// over 512 slots from the home slot, names never removed.
+struct ModelStation {
+    std::string name;
+    double sum = 0;
+    double min = 0;
+    double max = 0;
+    unsigned long count = 0;
+};
+
+static unsigned model_hash(const std::string &name) {
+    unsigned hash = 5381;
+    for (unsigned char byte : name) hash = hash * 33 + byte;
+    return hash;
+}
+
+static void model_add(std::vector<ModelStation> &slots, const std::string &name, double value) {
+    unsigned home = model_hash(name) % 512;
+    for (unsigned step = 0; step < 512; step += 1) {
+        ModelStation &slot = slots[(home + step) % 512];
+        if (slot.count == 0) {
+            slot = {name, value, value, value, 1};
+            return;
+        }
+        if (slot.name == name) {
+            slot.sum += value;
+            slot.min = value < slot.min ? value : slot.min;
+            slot.max = value > slot.max ? value : slot.max;
+            slot.count += 1;
+            return;
+        }
+    }
+}
+
+// Values are chosen so that no mean lies halfway between two tenths, where the
+// C library's rounding differs from the tool's.
+static std::string model_result(const std::vector<ModelStation> &slots) {
+    std::string line = "{";
+    for (const ModelStation &slot : slots) {
+        if (slot.count == 0) continue;
+        char numbers[96];
+        snprintf(numbers, sizeof(numbers), "=%.1f/%.1f/%.1f", slot.min, slot.sum / (double)slot.count, slot.max);
+        if (line.size() > 1) line += ", ";
+        line += slot.name + numbers;
+    }
+    return line + "}\n";
+}
+
+TEST(RunCommand, MoreThan512NamesKeepsTheFirst512) {
+    std::vector<ModelStation> slots(512);
+    std::string file;
+    for (int i = 0; i < 600; i += 1) {
+        std::string name = "Station " + std::to_string(i);
+        int tenths = (i * 37) % 400 - 200;  // -20.0 to 19.9
+        char text[16];
+        snprintf(text, sizeof(text), "%s%d.%d", tenths < 0 ? "-" : "", (tenths < 0 ? -tenths : tenths) / 10,
+                 (tenths < 0 ? -tenths : tenths) % 10);
+        file += name + ";" + text + "\n";
+        model_add(slots, name, tenths / 10.0);
+    }
+    // Readings of kept names after the table is full still count; dropped ones stay out.
+    file += "Station 3;30.0\nStation 599;1.0\n";
+    model_add(slots, "Station 3", 30.0);
+    model_add(slots, "Station 599", 1.0);
+    std::string expected = model_result(slots);
+    EXPECT_EQ(expected.find("Station 512="), std::string::npos);
+    EXPECT_NE(expected.find("Station 511="), std::string::npos);
+    TempFolder folder;
+    folder.write("measurements.txt", file);
+    EXPECT_EQ(run_result_line({"run"}, folder), expected);
+}
+
+TEST(RunCommand, FileOfExactlyOnePage) {
+    const long page = 4096;
+    const char *tails[] = {"", "s;2.0", "s;", "s;-", "s;1.", "s"};
+    TempFolder folder;
+    for (const char *tail_text : tails) {
+        std::string tail = tail_text;
+        SCOPED_TRACE(tail);
+        long fixed = 5 + (long)tail.size();
+        long lines = (page - fixed - 7) / 6;
+        std::string first_name(page - fixed - 6 * lines, 'p');
+        std::string file = first_name + ";1.0\n";
+        for (long i = 0; i < lines; i += 1) file += "s;2.0\n";
+        file += tail;
+        ASSERT_EQ((long)file.size(), page);
+        std::vector<ModelStation> slots(512);
+        model_add(slots, first_name, 1.0);
+        for (long i = 0; i < lines; i += 1) model_add(slots, "s", 2.0);
+        folder.write("measurements.txt", file);
+        EXPECT_EQ(run_result_line({"run"}, folder), model_result(slots));
+    }
+}
+
+TEST(RunCommand, IndexSelectsOrRefuses) {
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\n");
+    // No index, a non-number and 2^32 all run attempt 0.
+    for (std::vector<std::string> arguments : std::vector<std::vector<std::string>>{
+             {"run"}, {"run", "0"}, {"run", "x"}, {"run", "4294967296"}, {"run", "000", "9"}}) {
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(run_result_line(arguments, folder), "{a=1.0/1.0/1.0}\n");
+    }
+    struct Refused {
+        const char *index;
+        const char *shown;
+    };
+    const Refused refused[] = {{"1", "1"}, {"4294967297", "1"}, {"4294967295", "4294967295"}, {"07", "7"}};
+    for (const Refused &test_case : refused) {
+        SCOPED_TRACE(test_case.index);
+        ToolResult result = tool_run({"run", test_case.index}, folder.path);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, std::string("Invalid Attempt index ") + test_case.shown +
+                                  " - Valid attempts are from 0 to 0\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
+    }
+}
+
+struct FatalCase {
+    const char *what;
+    int kind;  // 0 missing, 1 directory, 2 empty file
+    const char *message;
+    uint32_t code;
+};
+
+static const FatalCase FATAL_CASES[] = {
+    {"missing", 0, "No such file or directory\n", 2},
+    {"directory", 1, "Is a directory\n", 21},
+    {"empty", 2, "Invalid argument\n", 22},
+};
+
+static void prepare_fatal_case(const TempFolder &folder, const FatalCase &test_case) {
+    if (test_case.kind == 1) mkdir(folder.file("measurements.txt").c_str(), 0755);
+    if (test_case.kind == 2) folder.write("measurements.txt", "");
+}
+
+TEST(RunCommand, UnusableFileEndsWithTheSystemMessage) {
+    for (const FatalCase &test_case : FATAL_CASES) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        prepare_fatal_case(folder, test_case);
+        ToolResult result = tool_run({"run", "0"}, folder.path);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, RUNNING_LINE);
+        EXPECT_EQ(result.err, std::string("Program terminated due to a fatal error: ") + test_case.message);
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.code));
+    }
+}
+
+TEST(BenchmarkCommand, UnusableFileEndsAfterTheFirstWarmUpLine) {
+    for (const FatalCase &test_case : FATAL_CASES) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        prepare_fatal_case(folder, test_case);
+        ToolResult result = tool_run({"benchmark"}, folder.path);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, "Attempt 01 - Warmup #0\n");
+        EXPECT_EQ(result.err, std::string("Program terminated due to a fatal error: ") + test_case.message);
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.code));
+    }
+}
