@@ -1,6 +1,6 @@
 #include "attempt_01.h"
 
-#include "../generate/measurements_file_name.h"
+#include "../generate/station_table.h"
 #include "../memory/format.h"
 #include "../platform/console.h"
 #include "../timing/clock.h"

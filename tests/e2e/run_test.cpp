@@ -201,15 +201,20 @@ TEST(RunCommand, IndexSelectsOrRefuses) {
 struct FatalCase {
     const char *what;
     int kind;  // 0 missing, 1 directory, 2 empty file
-    const char *message;
-    uint32_t code;
+    uint32_t linux_code;
+    uint32_t windows_code;
 };
 
+// Windows opens no directory as a file (access denied) and maps no empty file.
 static const FatalCase FATAL_CASES[] = {
-    {"missing", 0, "No such file or directory\n", 2},
-    {"directory", 1, "Is a directory\n", 21},
-    {"empty", 2, "Invalid argument\n", 22},
+    {"missing", 0, 2, 2},
+    {"directory", 1, 21, 5},
+    {"empty", 2, 22, 1006},
 };
+
+static uint32_t fatal_case_code(const FatalCase &test_case) {
+    return tool_is_windows() ? test_case.windows_code : test_case.linux_code;
+}
 
 static void prepare_fatal_case(const TempFolder &folder, const FatalCase &test_case) {
     if (test_case.kind == 1) mkdir(folder.file("measurements.txt").c_str(), 0755);
@@ -224,8 +229,9 @@ TEST(RunCommand, UnusableFileEndsWithTheSystemMessage) {
         ToolResult result = tool_run({"run", "0"}, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.out, RUNNING_LINE);
-        EXPECT_EQ(result.err, std::string("Program terminated due to a fatal error: ") + test_case.message);
-        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.code));
+        uint32_t code = fatal_case_code(test_case);
+        EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(code));
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
     }
 }
 
@@ -237,7 +243,8 @@ TEST(BenchmarkCommand, UnusableFileEndsAfterTheFirstWarmUpLine) {
         ToolResult result = tool_run({"benchmark"}, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.out, "Attempt 01 - Warmup #0\n");
-        EXPECT_EQ(result.err, std::string("Program terminated due to a fatal error: ") + test_case.message);
-        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.code));
+        uint32_t code = fatal_case_code(test_case);
+        EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(code));
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
     }
 }

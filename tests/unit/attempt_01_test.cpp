@@ -2,14 +2,13 @@
 // byte range that ends right before an inaccessible page.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "attempts/attempt_01.h"
+#include "platform/platform.h"
 
 struct TemperatureCase {
     const char *text;
@@ -102,27 +101,26 @@ TEST(HashStationName, Table) {
     }
 }
 
-// Bytes placed so that the byte after the last one is in a page that faults.
+// Bytes placed so that the byte after the last one is in a page that faults:
+// the page after them is reserved but never committed.
 struct GuardedBytes {
     u8 *pages = nullptr;
-    u64 page = (u64)sysconf(_SC_PAGESIZE);
+    u64 page = platform_page_size();
     u64 span = 0;
 
     explicit GuardedBytes(const std::string &bytes) {
         u64 data_pages = (bytes.size() + page - 1) / page;
         if (data_pages == 0) data_pages = 1;
         span = (data_pages + 1) * page;
-        void *address = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (address == MAP_FAILED) {
-            ADD_FAILURE() << "mmap failed";
+        pages = (u8 *)platform_memory_reserve(span);
+        if (!pages || !platform_memory_commit(pages, data_pages * page)) {
+            ADD_FAILURE() << "cannot reserve the guarded pages";
             return;
         }
-        pages = (u8 *)address;
-        mprotect(pages + data_pages * page, page, PROT_NONE);
         std::copy(bytes.begin(), bytes.end(), pages + data_pages * page - bytes.size());
     }
     ~GuardedBytes() {
-        if (pages) munmap(pages, span);
+        if (pages) platform_memory_release(pages, span);
     }
     const u8 *view(u64 size) const { return pages + (span - page) - size; }
 };
@@ -208,7 +206,7 @@ TEST(Attempt01Scan, LineRules) {
 // A page of lines: the last byte of the range is the last byte before the
 // faulting page, whatever the range ends in.
 TEST(Attempt01Scan, PageMultipleRanges) {
-    u64 page = (u64)sysconf(_SC_PAGESIZE);
+    u64 page = platform_page_size();
     const char *tails[] = {"", "s;2.0", "s;", "s;-", "s;1.", "s;1", "s", "s;2.0\r"};
     for (const char *tail_text : tails) {
         std::string tail = tail_text;
