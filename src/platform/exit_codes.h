@@ -5,7 +5,6 @@
 // Application codes carry bit 29, the customer bit of system error codes, so
 // they never collide with a system error used as exit code.
 enum : u32 {
-    EXIT_SUCCESS_CODE = 0,
     EXIT_CONSOLE_SETUP_FAILED = 0x20000001,
     EXIT_MISSING_ARGUMENT = 0x20000002,
     EXIT_INVALID_ARGUMENT = 0x20000003,
