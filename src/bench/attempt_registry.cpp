@@ -2,8 +2,12 @@
 
 #include "../attempts/attempt_01.h"
 
-static const char attempt_01_label[] = "Attempt 01";
+#define ATTEMPT_LABEL(text) {(const u8 *)(text), (u32)(sizeof(text) - 1)}
 
-const Attempt attempt_registry[ATTEMPT_REGISTRY_SIZE] = {
-    {{(const u8 *)attempt_01_label, (u32)(sizeof(attempt_01_label) - 1)}, attempt_01},
+const Attempt attempt_registry[] = {
+    {ATTEMPT_LABEL("Attempt 01"), attempt_01, &attempt_01_work},
 };
+
+const u32 attempt_registry_size = ARRAY_COUNT(attempt_registry);
+
+static_assert(ARRAY_COUNT(attempt_registry) <= ATTEMPT_REGISTRY_CAPACITY, "raise ATTEMPT_REGISTRY_CAPACITY");
