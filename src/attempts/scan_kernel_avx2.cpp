@@ -14,21 +14,16 @@ SCAN_TARGET static inline ScanBytes scan_bytes_load(const u8 *bytes) {
     return _mm256_loadu_si256((const __m256i *)bytes);
 }
 
-SCAN_TARGET static inline u32 scan_bytes_semicolons(ScanBytes v) {
-    return (u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';')));
+SCAN_TARGET static inline u64 scan_bytes_semicolon(ScanBytes v) {
+    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';'))));
 }
 
-SCAN_TARGET static inline ScanBytes scan_bytes_keep(ScanBytes v, u64 last) {
-    return _mm256_and_si256(v, _mm256_loadu_si256((const __m256i *)(scan_keep_mask + 31 - last)));
+SCAN_TARGET static inline ScanBytes scan_bytes_keep(ScanBytes v, const u8 *mask) {
+    return _mm256_and_si256(v, _mm256_loadu_si256((const __m256i *)mask));
 }
 
 SCAN_TARGET static inline bool scan_bytes_equal(ScanBytes v, const u8 *stored) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_load_si256((const __m256i *)stored))) == -1;
-}
-
-SCAN_TARGET static inline u64 scan_bytes_word(ScanBytes v, u32 word) {
-    __m128i low = _mm256_castsi256_si128(v);
-    return word == 0 ? (u64)_mm_cvtsi128_si64(low) : (u64)_mm_extract_epi64(low, 1);
 }
 
 SCAN_TARGET static inline void scan_bytes_store(ScanBytes v, u8 *to) { _mm256_storeu_si256((__m256i *)to, v); }

@@ -16,14 +16,14 @@ static inline ScanBytes scan_bytes_load(const u8 *bytes) {
     return {_mm_loadu_si128((const __m128i *)bytes), _mm_loadu_si128((const __m128i *)(bytes + 16))};
 }
 
-static inline u32 scan_bytes_semicolons(ScanBytes v) {
+static inline u64 scan_bytes_semicolon(ScanBytes v) {
     __m128i semicolon = _mm_set1_epi8(';');
-    return (u32)_mm_movemask_epi8(_mm_cmpeq_epi8(v.low, semicolon)) |
-           ((u32)_mm_movemask_epi8(_mm_cmpeq_epi8(v.high, semicolon)) << 16);
+    u64 bits = (u32)_mm_movemask_epi8(_mm_cmpeq_epi8(v.low, semicolon)) |
+               ((u32)_mm_movemask_epi8(_mm_cmpeq_epi8(v.high, semicolon)) << 16);
+    return (u64)__builtin_ctzll(bits | (1ull << 32));
 }
 
-static inline ScanBytes scan_bytes_keep(ScanBytes v, u64 last) {
-    const u8 *mask = scan_keep_mask + 31 - last;
+static inline ScanBytes scan_bytes_keep(ScanBytes v, const u8 *mask) {
     return {_mm_and_si128(v.low, _mm_loadu_si128((const __m128i *)mask)),
             _mm_and_si128(v.high, _mm_loadu_si128((const __m128i *)(mask + 16)))};
 }
@@ -32,10 +32,6 @@ static inline bool scan_bytes_equal(ScanBytes v, const u8 *stored) {
     __m128i low = _mm_cmpeq_epi8(v.low, _mm_load_si128((const __m128i *)stored));
     __m128i high = _mm_cmpeq_epi8(v.high, _mm_load_si128((const __m128i *)(stored + 16)));
     return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
-}
-
-static inline u64 scan_bytes_word(ScanBytes v, u32 word) {
-    return word == 0 ? (u64)_mm_cvtsi128_si64(v.low) : (u64)_mm_cvtsi128_si64(_mm_unpackhi_epi64(v.low, v.low));
 }
 
 static inline void scan_bytes_store(ScanBytes v, u8 *to) {

@@ -3,10 +3,9 @@
 //   SCAN_TARGET                      the target attribute of all its functions
 //   ScanBytes                        32 bytes of input in registers
 //   scan_bytes_load(bytes)           32 bytes from anywhere
-//   scan_bytes_semicolons(v)         bit i set where byte i is ";"
-//   scan_bytes_keep(v, n)            bytes 0..n kept, the rest zero (n < 32)
+//   scan_bytes_semicolon(v)          the index of the first ";", 32 for none
+//   scan_bytes_keep(v, mask)         v and the 32 bytes at mask
 //   scan_bytes_equal(v, stored)      against 32 bytes at a 32-byte boundary
-//   scan_bytes_word(v, w)            bytes 8w..8w+7 as a little-endian word
 //   scan_bytes_store(v, to)          32 bytes out
 //   scan_block_line_feeds(block)     bit i set where byte i of 64 is "\n"
 //   scan_trailing_zeros(bits)        64 for no bit
@@ -18,8 +17,9 @@
 // (a name under 32 bytes, a temperature of temperature_lookup's forms) go the
 // fast way; every other line takes Attempt 01's rules byte by byte.
 //
-// Nothing in the loop may call out or reach the arena: the compiler keeps the
-// pointers it needs in registers only then.
+// The fast way is bound by the processor's integer units, so it keeps to few
+// integer operations: lookups by byte offset, masks from tables, the vector
+// units for the name.
 #pragma once
 
 #include "line_rules.h"
@@ -105,21 +105,23 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
             u64 line_feed = chunk_begin + offsets[i];
             const u8 *line = view + line_start;
             ScanBytes bytes = scan_bytes_load(line);
-            u64 name_length = scan_trailing_zeros(scan_bytes_semicolons(bytes) | (1ull << 32));
+            u64 name_length = scan_bytes_semicolon(bytes);
             // Wraps round when the ";" lies past the line feed.
             u64 text_length = line_feed - line_start - name_length - 1;
             f64 value;
             if (name_length < STATION_KEY_BYTES &&
                 temperature_lookup(temperatures, scan_load_word(view + line_feed - 8), text_length, &value)) {
-                ScanBytes key = scan_bytes_keep(bytes, name_length);
-                u32 home = station_index_home(scan_bytes_word(key, 0), scan_bytes_word(key, 1));
-                StationIndexSlot *slot = &slots[home];
+                const u8 *mask = scan_keep_mask + 31 - name_length;
+                ScanBytes key = scan_bytes_keep(bytes, mask);
+                u64 home = station_index_home_offset(scan_load_word(line) & scan_load_word(mask), name_length);
+                StationIndexSlot *slot = (StationIndexSlot *)((u8 *)slots + home);
                 if (scan_bytes_equal(key, slot->key)) {
                     station_index_fold(slot, value);
                 } else {
                     alignas(32) u8 stored[STATION_KEY_BYTES];
                     scan_bytes_store(key, stored);
-                    station_index_add(index, stored, {line, (u32)name_length}, home, value);
+                    station_index_add(index, stored, {line, (u32)name_length}, (u32)(home / sizeof(StationIndexSlot)),
+                                      value);
                 }
                 line_start = line_feed + 1;
                 i += 1;

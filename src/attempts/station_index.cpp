@@ -28,8 +28,8 @@ static void station_index_fill_temperatures(TemperatureEntry *table) {
                 for (u32 i = 0; i < length; i += 1) line[15 - length + i] = text[i];
                 u64 last8 = 0;
                 for (u32 i = 0; i < 8; i += 1) last8 |= (u64)line[7 + i] << (8 * i);
-                u64 key = temperature_key_of(last8, length);
-                TemperatureEntry *entry = &table[temperature_entry_of(key)];
+                u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
+                TemperatureEntry *entry = (TemperatureEntry *)((u8 *)table + temperature_entry_offset(key));
                 // A taken entry would leave this text to the exact path; the
                 // multiplier is chosen so that none is.
                 if (entry->text != 0) continue;
@@ -91,9 +91,9 @@ void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32
     }
 }
 
-static u64 station_index_key_word(const u8 *key, u32 word) {
+static u64 station_index_key_word(const u8 *key) {
     u64 value = 0;
-    for (u32 i = 0; i < 8; i += 1) value |= (u64)key[word * 8 + i] << (8 * i);
+    for (u32 i = 0; i < 8; i += 1) value |= (u64)key[i] << (8 * i);
     return value;
 }
 
@@ -102,7 +102,7 @@ void station_index_add_name(StationIndex *index, StringSlice name, f64 value) {
     u32 kept = name.count < STATION_KEY_BYTES ? name.count : STATION_KEY_BYTES;
     for (u32 i = 0; i < kept; i += 1) key[i] = name.bytes[i];
     if (name.count < STATION_KEY_BYTES) key[name.count] = ';';
-    u32 home = station_index_home(station_index_key_word(key, 0), station_index_key_word(key, 1));
+    u32 home = (u32)(station_index_home_offset(station_index_key_word(key), name.count) / sizeof(StationIndexSlot));
     station_index_add(index, key, name, home, value);
 }
 

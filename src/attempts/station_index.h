@@ -14,8 +14,7 @@ enum : u32 {
     STATION_KEY_BYTES = 32,
     STATION_INDEX_SLOT_BITS = 13,
     STATION_INDEX_SLOTS = 1u << STATION_INDEX_SLOT_BITS,
-    TEMPERATURE_TABLE_BITS = 12,
-    TEMPERATURE_TABLE_SIZE = 1u << TEMPERATURE_TABLE_BITS,
+    TEMPERATURE_TABLE_SIZE = 1u << 12,
     // The scan finds the line feeds of this many bytes at a time, as 16-bit offsets.
     SCAN_CHUNK_BYTES = 16384,
 };
@@ -32,7 +31,7 @@ struct alignas(64) StationIndexSlot {
     u64 count;  // 0: the slot is free
 };
 
-// A well-formed temperature text as temperature_key_of gives it, and the exact
+// A well-formed temperature text as a key of temperature_lookup, and the exact
 // value that parse_temperature makes of it. An entry with text 0 is free.
 struct TemperatureEntry {
     u64 text;
@@ -51,9 +50,16 @@ struct StationIndex {
 // Takes the table from the arena and fills it in; it stays there for the caller to pop.
 StationIndex *station_index_create(Arena *arena);
 
-// The home slot of a key from its first 16 bytes, as two little-endian words.
-static inline u32 station_index_home(u64 word0, u64 word1) {
-    return (u32)(((word0 ^ word1) * 0x9E3779B97F4A7C15ull) >> (64 - STATION_INDEX_SLOT_BITS));
+// Chosen by search among odd multipliers: it gives each of the generator's 413
+// stations a home slot of its own, so that none of them waits on a second probe.
+static const u64 STATION_INDEX_MULTIPLIER = 0x9994d0fcedb1837dull;
+
+// The home slot of a key from its first 8 bytes as a little-endian word, and
+// the name's length, as a byte offset into the slots.
+static inline u64 station_index_home_offset(u64 word0, u64 length) {
+    static_assert(sizeof(StationIndexSlot) == 64, "offset arithmetic");
+    return (((word0 + length) * STATION_INDEX_MULTIPLIER) >> (64 - STATION_INDEX_SLOT_BITS - 6)) &
+           ((STATION_INDEX_SLOTS - 1) << 6);
 }
 
 static inline void station_index_fold(StationIndexSlot *slot, f64 value) {
@@ -66,7 +72,7 @@ static inline void station_index_fold(StationIndexSlot *slot, f64 value) {
 }
 
 // Folds a reading of the name whose key (STATION_KEY_BYTES bytes) and home slot
-// are given, probing from the home slot: a known name's slot takes it, a new
+// (a slot number) are given, probing from the home slot: a known name's slot takes it, a new
 // name claims a free slot while fewer than 512 names are kept, anything else
 // drops it. The empty name is never kept.
 void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32 home, f64 value);
@@ -80,20 +86,24 @@ void station_index_place(const StationIndex *index, StationMap *result);
 
 // ---- the temperature table ---------------------------------------------------
 
-// Every temperature text of the forms d.d, dd.d, -d.d and -dd.d, with the ";"
-// before it, as it lies in the top bytes of the 8 bytes before the line feed
-// (a little-endian word), the bytes below it cleared. Other texts of the same
-// length give other keys, and a key holds its length: its lowest byte is ";".
-static inline u64 temperature_key_of(u64 last8, u64 length) {
-    return last8 & (~0ull << (8 * (7 - length)));
-}
+// Every temperature text of the forms d.d, dd.d, -d.d and -dd.d (no other
+// byte), with the ";" before it, as it lies in the top bytes of the 8 bytes
+// before the line feed (a little-endian word), the bytes below it cleared.
+// Another text of the same length gives another key, and a key holds its
+// length: its lowest byte is the ";". By length, the mask of those bytes.
+static const u64 TEMPERATURE_KEY_MASKS[8] = {
+    0, 0, 0, 0xFFFFFFFF00000000ull, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0, 0,
+};
 
 // Found by search: this multiplier sends the 2,200 keys of those forms to 2,200
-// different entries of the table, which the tests check.
+// different entries of the table (the top 12 bits of the product), which the
+// tests check.
 static const u64 TEMPERATURE_KEY_MULTIPLIER = 0x69983a798b897f5full;
 
-static inline u32 temperature_entry_of(u64 key) {
-    return (u32)((key * TEMPERATURE_KEY_MULTIPLIER) >> (64 - TEMPERATURE_TABLE_BITS));
+// The byte offset of a key's entry in the table.
+static inline u64 temperature_entry_offset(u64 key) {
+    static_assert(sizeof(TemperatureEntry) == 16 && TEMPERATURE_TABLE_SIZE == 1u << 12, "offset arithmetic");
+    return ((key * TEMPERATURE_KEY_MULTIPLIER) >> 48) & 0xFFF0;
 }
 
 // The exact value of a text of `length` bytes (the distance from its ";" to its
@@ -102,8 +112,8 @@ static inline u32 temperature_entry_of(u64 key) {
 // parse_temperature's rules.
 static inline bool temperature_lookup(const TemperatureEntry *table, u64 last8, u64 length, f64 *value) {
     if (length - 3 > 2) return false;
-    u64 key = temperature_key_of(last8, length);
-    const TemperatureEntry *entry = &table[temperature_entry_of(key)];
+    u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
+    const TemperatureEntry *entry = (const TemperatureEntry *)((const u8 *)table + temperature_entry_offset(key));
     if (entry->text != key) return false;
     *value = entry->value;
     return true;
