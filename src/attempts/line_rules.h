@@ -29,6 +29,18 @@ static inline bool input_line_at(const u8 *view, u64 size, u64 start, InputLine 
     return true;
 }
 
-// The text between ";" and the line feed. The byte after a "." is taken as the
-// tenths digit unchecked; in the scan it is at most the line feed itself.
+// What a temperature text (the bytes between ";" and the line feed) holds: a
+// leading "-", then digits folded into an integer modulo 2^32 with every other
+// byte skipped, up to the first "."; the byte after it is the tenths digit,
+// taken unchecked (in the scan it is at most the line feed itself).
+struct TemperatureParts {
+    bool negative;
+    bool has_point;  // without a "." the value is 0.0
+    u32 integer;
+    u8 tenths;  // the byte after the "." minus "0", wrapping
+};
+
+TemperatureParts temperature_parts(StringSlice text);
+
+// The integer plus the tenths times 0.1, negated after a "-"; 0.0 without a ".".
 f64 parse_temperature(StringSlice text);
