@@ -6,13 +6,13 @@ static void *station_index_push_zeroed(Arena *arena, u64 size, u64 alignment) {
     u8 *bytes = (u8 *)arena_push(arena, size + alignment);
     bytes += (alignment - ((u64)bytes & (alignment - 1))) & (alignment - 1);
     // The arena hands out memory that earlier runs have written.
-    for (u64 i = 0; i < size; i += 1) bytes[i] = 0;
+    __builtin_memset(bytes, 0, size);
     return bytes;
 }
 
 // Every text goes through parse_temperature itself, so an entry's value is the
 // very double that Attempt 01 folds for that text.
-static void station_index_fill_temperatures(TemperatureEntry *table) {
+static void temperature_table_fill(TemperatureEntry *table) {
     for (u32 negative = 0; negative < 2; negative += 1) {
         for (u32 tens = 0; tens <= 10; tens += 1) {
             for (u32 units_tenths = 0; units_tenths < 100; units_tenths += 1) {
@@ -40,15 +40,25 @@ static void station_index_fill_temperatures(TemperatureEntry *table) {
     }
 }
 
+// Made once per process, on the first call; the same for every run after it.
+alignas(64) static TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
+static bool temperature_entries_filled;
+
+const TemperatureEntry *temperature_table() {
+    if (!temperature_entries_filled) {
+        temperature_table_fill(temperature_entries);
+        temperature_entries_filled = true;
+    }
+    return temperature_entries;
+}
+
 StationIndex *station_index_create(Arena *arena) {
     StationIndex *index = (StationIndex *)station_index_push_zeroed(arena, sizeof(StationIndex), 8);
     index->slots = (StationIndexSlot *)station_index_push_zeroed(arena, sizeof(StationIndexSlot) * STATION_INDEX_SLOTS,
                                                                  64);
     index->names = (StringSlice *)station_index_push_zeroed(arena, sizeof(StringSlice) * STATION_INDEX_SLOTS, 8);
     index->first_seen = (u32 *)station_index_push_zeroed(arena, sizeof(u32) * STATION_MAP_CAPACITY, 8);
-    index->temperatures = (TemperatureEntry *)station_index_push_zeroed(
-        arena, sizeof(TemperatureEntry) * TEMPERATURE_TABLE_SIZE, 64);
-    station_index_fill_temperatures(index->temperatures);
+    index->temperatures = temperature_table();
     index->line_feed_offsets = (u16 *)arena_push(arena, sizeof(u16) * (SCAN_CHUNK_BYTES + 64));
     return index;
 }

@@ -43,12 +43,18 @@ struct StationIndex {
     StringSlice *names;       // per slot: the whole name as first seen
     u32 *first_seen;          // slot numbers in order of first appearance
     u32 station_count;        // at most STATION_MAP_CAPACITY
-    TemperatureEntry *temperatures;  // TEMPERATURE_TABLE_SIZE
+    const TemperatureEntry *temperatures;  // temperature_table()
     u16 *line_feed_offsets;  // the scan's own: SCAN_CHUNK_BYTES + 64 entries
 };
 
-// Takes the table from the arena and fills it in; it stays there for the caller to pop.
+// Takes the table from the arena and fills it in; it stays there for the caller
+// to pop. The first call in a process also makes the temperature table, so a
+// program that scans on several threads makes one here before it starts them.
 StationIndex *station_index_create(Arena *arena);
+
+// The temperature texts of the common forms and their values, TEMPERATURE_TABLE_SIZE
+// entries, made on the first call.
+const TemperatureEntry *temperature_table();
 
 // Chosen by search among odd multipliers: it gives each of the generator's 413
 // stations a home slot of its own, so that none of them waits on a second probe.

@@ -41,6 +41,8 @@ static std::string fixture_exact_size(u64 size, const std::string &tail) {
     return bytes;
 }
 
+static const char NUL_AND_HIGH_BYTES[] = "a\0b;1.0\na;2.0\na\0;3.0\n\xff\xfe;4.0\na\0b;5.0\n";
+
 std::vector<DifferentialFixture> differential_fixtures() {
     std::vector<DifferentialFixture> fixtures = {
         // Well-formed.
@@ -56,7 +58,7 @@ std::vector<DifferentialFixture> differential_fixtures() {
         {"halfway means", "a;0.0\na;0.5\nb;-0.0\nb;-0.5\nc;0.1\nc;0.2\nc;0.2\nc;0.1\n"},
         {"UTF-8 name", "Ab\xc3\xa9" "ch\xc3\xa9;29.4\nZ\xc3\xbcrich;9.3\n"},
         {"names match whole", "Bo;1.0\nBonn;2.0\nbo;3.0\nBo;5.0\nBon;4.0\n"},
-        {"name bytes NUL and 0xFF", std::string("a\0b;1.0\na;2.0\na\0;3.0\n\xff\xfe;4.0\na\0b;5.0\n", 40)},
+        {"name bytes NUL and 0xFF", std::string(NUL_AND_HIGH_BYTES, sizeof(NUL_AND_HIGH_BYTES) - 1)},
         {"names differing after 8 bytes", "Alexandra;1.0\nAlexandria;2.0\nAlexandr;3.0\nAlexandra;4.0\n"},
         // Incomplete last lines, however they end.
         {"no complete line", "abc"},
