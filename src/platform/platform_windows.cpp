@@ -121,9 +121,18 @@ PlatformHandle platform_file_create(const char *name) {
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {
     DWORD done = 0;
     BOOL succeeded = WriteFile(windows_handle(file), bytes, count, &done, 0);
-    *written = succeeded ? done : 0;
-    return succeeded ? 1 : 0;
+    *written = 0;
+    if (!succeeded) return 0;
+    // A success that took nothing, as a full non-blocking pipe gives.
+    if (done == 0 && count != 0) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return 0;
+    }
+    *written = done;
+    return 1;
 }
+
+u32 platform_file_delete(const char *name) { return DeleteFileA(name) ? 1 : 0; }
 
 PlatformHandle platform_file_open_read(const char *name) {
     return windows_platform_handle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0));

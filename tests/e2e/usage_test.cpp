@@ -45,3 +45,23 @@ TEST(Usage, MissingAndUnrecognisedWords) {
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.expected_code));
     }
 }
+
+// The program's own name is skipped whatever it holds: quotes, backslashes and
+// spaces in it leave the command word and the index where they are.
+TEST(Usage, ProgramNameIsOneTokenWhateverItHolds) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows hands the tool its command line whole";
+    const char *names[] = {
+        "/opt/x\"y/stationbench", "/opt/x y/stationbench", "\"", "\\", "x\\", "\\\"", "\"\"", "a\"b c\"d", "",
+    };
+    TempFolder folder;
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        ToolRunOptions options;
+        options.program_name = name;
+        ToolResult result = tool_run_with({"run", "1"}, folder.path, options);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, "Invalid Attempt index 1 - Valid attempts are from 0 to 0\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
+    }
+}

@@ -1,8 +1,14 @@
 // The fatal-error messages with the Linux texts and exit statuses, and the
 // arena's way out when the system cannot back memory.
 #include <gtest/gtest.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "memory/arena.h"
 #include "platform/console.h"
@@ -27,6 +33,44 @@ TEST(ConsoleDeathTest, FatalErrorWithoutSystemText) {
         testing::ExitedWithCode(99999 & 0xFF),
         "^Program terminated due to a fatal error\\. A detailed error message could not be retrieved from the "
         "system\\. The error code is 99999\\.$");
+}
+
+// Several threads fail at once with different codes: one message is written,
+// whole, and the exit code is the one it names.
+TEST(ConsoleDeathTest, ThreadsFailingTogetherWriteOneMessage) {
+    for (int round = 0; round < 20; round += 1) {
+        SCOPED_TRACE(round);
+        int error_pipe[2];
+        ASSERT_EQ(pipe(error_pipe), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(error_pipe[1], 2);
+            console_init();
+            std::atomic<bool> go{false};
+            std::vector<std::thread> threads;
+            for (u32 i = 0; i < 8; i += 1) {
+                threads.emplace_back([&go, i] {
+                    while (!go.load()) {
+                    }
+                    fatal_error(i % 2 == 0 ? 2 : 13);
+                });
+            }
+            go = true;
+            for (std::thread &thread : threads) thread.join();
+            _exit(0);
+        }
+        close(error_pipe[1]);
+        std::string written;
+        char buffer[4096];
+        for (ssize_t got; (got = read(error_pipe[0], buffer, sizeof(buffer))) > 0;) written.append(buffer, (size_t)got);
+        close(error_pipe[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 2 || code == 13) << code;
+        EXPECT_EQ(written, std::string("Program terminated due to a fatal error: ") + strerror(code) + "\n");
+    }
 }
 
 TEST(Console, SystemTextsEndInALineBreak) {

@@ -1,6 +1,8 @@
-// The line loop writing a real file through the platform layer, on both systems.
+// The line loop writing a real file through the platform layer, and a write
+// that fails, on both systems.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "generate/generate.h"
@@ -36,4 +38,37 @@ TEST(GenerateFile, ExistingFileIsReplaced) {
     EXPECT_EQ(folder.read("console.txt"), "Written 0 lines of measurements.\n");
     EXPECT_EQ(generator_state, 8332670729032836398ull);
     platform_memory_release(arena, arena->reserved);
+}
+
+// Writes through a handle that refuses writes, one open for reading only.
+static void generate_file_test_write_refused() {
+    console_init();
+    PlatformHandle file = platform_file_open_read("measurements.txt");
+    const u8 line[] = "Abha;13.0\n";
+    if (file != PLATFORM_INVALID_HANDLE) generate_file_write(file, line, sizeof(line) - 1);
+    // Not reached when the write fails as it should.
+}
+
+// A failed write closes and removes measurements.txt before the message, and
+// the exit code is the write's error, not that of the close or the removal.
+TEST(GenerateFileDeathTest, FailedWriteRemovesTheFile) {
+    TempFolder folder;
+    folder.write("measurements.txt", "Tirana;10.8\n");
+    // The removal names the file relative to the working directory.
+    struct WorkingFolder {
+        std::filesystem::path saved = std::filesystem::current_path();
+        explicit WorkingFolder(const std::string &path) { std::filesystem::current_path(path); }
+        ~WorkingFolder() { std::filesystem::current_path(saved); }
+    } working_folder(folder.path);
+    PlatformHandle probe = platform_file_open_read("measurements.txt");
+    ASSERT_NE(probe, PLATFORM_INVALID_HANDLE);
+    u32 written = 0;
+    platform_file_write(probe, "x", 1, &written);
+    u32 code = platform_last_error();
+    platform_file_close(probe);
+    StringSlice text = platform_error_text(code);
+    ASSERT_NE(text.count, 0u) << code;
+    std::string message = "Program terminated due to a fatal error: " + std::string((const char *)text.bytes, text.count);
+    EXPECT_EXIT(generate_file_test_write_refused(), testing::ExitedWithCode((int)code), testing::Eq(message));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt")));
 }
