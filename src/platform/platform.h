@@ -23,7 +23,8 @@ enum StandardStream {
 // The handle of a standard stream, or PLATFORM_INVALID_HANDLE when it cannot be had.
 PlatformHandle platform_standard_handle(StandardStream stream);
 
-// Console text read and shown as UTF-8; nonzero on success.
+// Console text read and shown as UTF-8; nonzero on success. A process without
+// a console has nothing to set and succeeds.
 u32 platform_console_input_utf8();
 u32 platform_console_output_utf8();
 

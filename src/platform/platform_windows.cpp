@@ -21,8 +21,27 @@ PlatformHandle platform_standard_handle(StandardStream stream) {
     return windows_platform_handle(GetStdHandle(WINDOWS_STANDARD_HANDLES[stream]));
 }
 
-u32 platform_console_input_utf8() { return SetConsoleCP(CP_UTF8) ? 1 : 0; }
-u32 platform_console_output_utf8() { return SetConsoleOutputCP(CP_UTF8) ? 1 : 0; }
+// A process without a console (started detached, or by Wine with all of its
+// standard streams redirected) has no code page to set, and its text goes out
+// through WriteFile: the code-page steps are skipped for it alone. With a
+// console attached, a code page that cannot be set stays a failure.
+static bool windows_console_attached() {
+    DWORD process;
+    DWORD saved_error = GetLastError();
+    bool attached = GetConsoleProcessList(&process, 1) != 0;
+    SetLastError(saved_error);
+    return attached;
+}
+
+u32 platform_console_input_utf8() {
+    if (!windows_console_attached()) return 1;
+    return SetConsoleCP(CP_UTF8) ? 1 : 0;
+}
+
+u32 platform_console_output_utf8() {
+    if (!windows_console_attached()) return 1;
+    return SetConsoleOutputCP(CP_UTF8) ? 1 : 0;
+}
 
 // WriteConsoleA refuses a file or a pipe, and the text would be lost: such a
 // handle gets the same bytes through WriteFile. Which kind a handle is gets

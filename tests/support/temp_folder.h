@@ -8,6 +8,10 @@ struct TempFolder {
     std::string path;
 
     TempFolder();
+    // A folder of this fixed name, emptied first: for death tests that run
+    // their body again in a new process (on Windows), which must find the
+    // same folder.
+    explicit TempFolder(const std::string &name);
     ~TempFolder();
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;

@@ -52,7 +52,7 @@ static void generate_file_test_write_refused() {
 // A failed write closes and removes measurements.txt before the message, and
 // the exit code is the write's error, not that of the close or the removal.
 TEST(GenerateFileDeathTest, FailedWriteRemovesTheFile) {
-    TempFolder folder;
+    TempFolder folder("generate-file-death-test");
     folder.write("measurements.txt", "Tirana;10.8\n");
     // The removal names the file relative to the working directory.
     struct WorkingFolder {
@@ -68,7 +68,13 @@ TEST(GenerateFileDeathTest, FailedWriteRemovesTheFile) {
     platform_file_close(probe);
     StringSlice text = platform_error_text(code);
     ASSERT_NE(text.count, 0u) << code;
-    std::string message = "Program terminated due to a fatal error: " + std::string((const char *)text.bytes, text.count);
-    EXPECT_EXIT(generate_file_test_write_refused(), testing::ExitedWithCode((int)code), testing::Eq(message));
+    // The system's text up to its line break, which the capture of the
+    // message may change on Windows; regular-expression bytes escaped.
+    std::string message = "^Program terminated due to a fatal error: ";
+    for (u32 i = 0; i < text.count && text.bytes[i] != '\r' && text.bytes[i] != '\n'; i += 1) {
+        if (std::string(".^$*+?()[]{}|\\").find((char)text.bytes[i]) != std::string::npos) message += '\\';
+        message += (char)text.bytes[i];
+    }
+    EXPECT_EXIT(generate_file_test_write_refused(), testing::ExitedWithCode((int)code), message);
     EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt")));
 }
