@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "generate/generate.h"
 #include "generate/generator.h"
 #include "generate/station_table.h"
 #include "memory/format.h"
 #include "platform/console.h"
-#include "temp_folder.h"
 
 // ---- fixtures -----------------------------------------------------------------
 
@@ -25,24 +25,6 @@ static Arena *test_arena() {
     static Arena *arena = arena_create(1ull << 30, 8192, 32);
     return arena;
 }
-
-// Console text goes to a file for the duration of one test.
-struct ConsoleCapture {
-    TempFolder folder;
-    int file;
-    PlatformHandle saved;
-
-    ConsoleCapture() {
-        file = open(folder.file("console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        saved = console_output;
-        console_output = (PlatformHandle)file;
-    }
-    ~ConsoleCapture() {
-        console_output = saved;
-        close(file);
-    }
-    std::string text() const { return folder.read("console.txt"); }
-};
 
 // A write buffer that sends its writes to a packet socket, so that every write
 // arrives as one record and the sizes of the writes can be seen.
@@ -179,7 +161,7 @@ TEST(GenerateLines, FirstLinesFromStateOne) {
     // Nothing reaches the file before the buffer is full or flushed.
     EXPECT_EQ(std::string((const char *)writes.output.buffer, writes.output.used),
               "Tirana;10.8\nGeorge Town;32.5\nAnkara;16.6\nKaronga;27.1\nChristchurch;11.7\n");
-    EXPECT_EQ(console.text(), "Written 0 lines of measurements.\n");
+    EXPECT_EQ(console.finish(), "Written 0 lines of measurements.\n");
     EXPECT_EQ(arena_position(test_arena()), position);
     generate_output_flush(&writes.output);
     writes.finish();
@@ -274,7 +256,7 @@ TEST(GenerateProgress, LinesPrintedByTheLoop) {
     generator_state = 7;
     generate_lines(test_arena(), &output, 1000001);
     close((int)output.file);
-    EXPECT_EQ(console.text(),
+    EXPECT_EQ(console.finish(),
               "Written 0 lines of measurements.\n"
               "Written 100.00k lines of measurements.\n"
               "Written 200.00k lines of measurements.\n"
