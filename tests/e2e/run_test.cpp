@@ -73,6 +73,13 @@ TEST(RunCommand, ResultLines) {
         {"empty name", ";5.0\na;1.0\n;7.0\n", "{a=1.0/1.0/1.0}\n"},
         // Bo 310, Bonn 338, bo 342.
         {"names match whole", "Bo;1.0\nBonn;2.0\nbo;3.0\nBo;5.0\n", "{Bo=1.0/3.0/5.0, Bonn=2.0/2.0/2.0, bo=3.0/3.0/3.0}\n"},
+        // Bowupztutux and Bo share the hash 5862198 (slot 310): the length
+        // keeps the prefix from matching the longer name.
+        {"same hash, one name a prefix of the other", "Bowupztutux;1.0\nBo;2.0\nBo;4.0\n",
+         "{Bowupztutux=1.0/1.0/1.0, Bo=2.0/3.0/4.0}\n"},
+        // 0 + 3 x 0.1 lies just above 0.3, so the mean lies just above 0.15;
+        // (10 x 0 + 3) / 10 would give 0.1.
+        {"tenths times 0.1", "a;0.3\na;0.0\n", "{a=0.0/0.2/0.3}\n"},
         {"negative zero", "a;-0.0\na;0.0\n", "{a=-0.0/0.0/-0.0}\n"},
         {"positive zero first", "a;0.0\na;-0.0\n", "{a=0.0/0.0/0.0}\n"},
         {"halfway mean rounds away from zero", "a;0.0\na;0.5\nb;-0.0\nb;-0.5\n", "{a=0.0/0.3/0.5, b=-0.5/-0.3/-0.0}\n"},
