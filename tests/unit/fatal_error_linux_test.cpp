@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,13 +74,21 @@ TEST(ConsoleDeathTest, ThreadsFailingTogetherWriteOneMessage) {
     }
 }
 
-TEST(Console, SystemTextsEndInALineBreak) {
-    const u32 codes[] = {2, 5, 12, 13, 21, 22, 28};
-    for (u32 code : codes) {
+// The error numbers that the tool can meet, each with the platform's wording
+// and a line break; every other number has no text. The list is kept here, so
+// a number dropped from the tool's table shows as well as a changed text.
+TEST(Console, SystemTextsAreThePlatformsWording) {
+    const std::set<u32> listed = {1,  2,  4,  5,  6,  9,  11, 12, 13, 14, 16, 17, 19, 20, 21,
+                                  22, 23, 24, 26, 27, 28, 30, 32, 36, 37, 40, 75, 95, 122};
+    for (u32 code = 0; code < 256; code += 1) {
+        SCOPED_TRACE(code);
         StringSlice text = system_error_text(code);
-        ASSERT_GT(text.count, 1u) << code;
-        EXPECT_EQ(text.bytes[text.count - 1], '\n') << code;
-        EXPECT_NE(text.bytes[text.count - 2], '\n') << code;
+        if (listed.count(code) != 0) {
+            EXPECT_EQ(std::string((const char *)text.bytes, text.count), std::string(strerror((int)code)) + "\n");
+        } else {
+            EXPECT_EQ(text.count, 0u);
+            EXPECT_EQ(text.bytes, nullptr);
+        }
     }
     EXPECT_EQ(system_error_text(0x20000003).count, 0u);
     EXPECT_EQ(system_error_text(0x20000003).bytes, nullptr);
