@@ -58,3 +58,13 @@ std::string TempFolder::read(const std::string &name) const {
     contents << in.rdbuf();
     return contents.str();
 }
+
+WorkingFolder::WorkingFolder(const std::string &path) {
+    saved = std::filesystem::current_path().string();
+    std::filesystem::current_path(path);
+}
+
+WorkingFolder::~WorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(saved, ignored);
+}

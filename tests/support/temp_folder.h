@@ -20,3 +20,14 @@ struct TempFolder {
     void write(const std::string &name, const std::string &contents) const;
     std::string read(const std::string &name) const;
 };
+
+// The process works in the given folder while this lives, as the tool works in
+// the folder that holds measurements.txt.
+struct WorkingFolder {
+    std::string saved;
+
+    explicit WorkingFolder(const std::string &path);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+};

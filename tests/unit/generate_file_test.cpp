@@ -71,11 +71,7 @@ TEST(GenerateFileDeathTest, FailedWriteRemovesTheFile) {
     TempFolder folder("generate-file-death-test");
     folder.write("measurements.txt", "Tirana;10.8\n");
     // The removal names the file relative to the working directory.
-    struct WorkingFolder {
-        std::filesystem::path saved = std::filesystem::current_path();
-        explicit WorkingFolder(const std::string &path) { std::filesystem::current_path(path); }
-        ~WorkingFolder() { std::filesystem::current_path(saved); }
-    } working_folder(folder.path);
+    WorkingFolder working_folder(folder.path);
     PlatformHandle probe = platform_file_open_read("measurements.txt");
     ASSERT_NE(probe, PLATFORM_INVALID_HANDLE);
     u32 written = 0;
