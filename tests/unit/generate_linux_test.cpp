@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stb/stb_sprintf.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -235,6 +238,60 @@ TEST(GenerateOutput, LineThatDoesNotFitSendsTheBufferFirst) {
     ASSERT_EQ(writes.records.size(), 2u);
     EXPECT_EQ(writes.records[0].size(), 4228u * 31u);
     EXPECT_EQ(writes.records[1], line5);
+}
+
+// A blocking pipe write that a signal interrupts after some bytes went through
+// returns that count: a short write. (With SA_RESTART, one interrupted before
+// any byte starts again instead of failing.) The reader lets the pipe's one
+// page fill, interrupts the writer, and empties it, over and over.
+static void generate_test_interrupt(int) {}
+
+TEST(GenerateOutput, ShortWritesGoOnWhereTheyStopped) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    struct sigaction action = {};
+    struct sigaction saved = {};
+    action.sa_handler = generate_test_interrupt;
+    action.sa_flags = SA_RESTART;
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+
+    // No two stretches alike, so bytes written again from the start show.
+    std::string data(1 << 20, '\0');
+    u64 state = 0x9E3779B97F4A7C15ull;
+    for (char &byte : data) byte = (char)(state = xorshift64_step(state));
+    std::thread writer([&] {
+        generate_file_write((PlatformHandle)ends[1], (const u8 *)data.data(), (u32)data.size());
+        close(ends[1]);
+    });
+    std::string received;
+    u32 interrupts = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        pollfd readable = {ends[0], POLLIN, 0};
+        poll(&readable, 1, -1);
+        // Give the writer a moment to fill the page and block.
+        int queued = 0;
+        for (int wait = 0; wait < 1000 && !(readable.revents & POLLHUP); wait += 1) {
+            ioctl(ends[0], FIONREAD, &queued);
+            if (queued >= capacity) break;
+            usleep(1);
+        }
+        if (queued >= capacity) {
+            pthread_kill(writer.native_handle(), SIGUSR1);
+            interrupts += 1;
+        }
+        ssize_t got = read(ends[0], buffer, sizeof(buffer));
+        if (got <= 0) break;
+        received.append(buffer, (size_t)got);
+    }
+    writer.join();
+    close(ends[0]);
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_GT(interrupts, 10u);
+    EXPECT_EQ(received.size(), data.size());
+    EXPECT_TRUE(received == data) << "the bytes arrived out of order";
 }
 
 TEST(GenerateProgress, Schedule) {
