@@ -164,6 +164,7 @@ function main() {
             first,
             query: best(results.map((r) => r && r.query_seconds)),
             process: best(results.map((r) => r && r.process)),
+            max_rss_kib: Math.max(0, ...results.map((r) => (r ? r.max_rss_kib : 0))),
         };
     });
 
@@ -183,7 +184,7 @@ function main() {
         const engine = peer.key === 'polars' ? ', streaming engine' : '';
         console.log('  ' + peer.title.padEnd(8) + seconds_text(peer.query).padStart(11) +
                     '  (process ' + seconds_text(peer.process) + ', peak RSS ' +
-                    Math.round(peer.first.max_rss_kib / 1024) + ' MiB)  ' +
+                    Math.round(peer.max_rss_kib / 1024) + ' MiB)  ' +
                     peer.first.version + engine + ', ' + threads);
     }
     if (runs > 1) {
