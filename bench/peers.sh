@@ -34,7 +34,7 @@ outside_source_tree() {
 
 for tool in node npm; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "needs Node.js and npm (Debian: apt-get install nodejs npm)" >&2
+        echo "needs Node.js (20 or later) and npm on the path" >&2
         exit 1
     fi
 done
