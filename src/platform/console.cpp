@@ -3,6 +3,7 @@
 #include <stb/stb_sprintf.h>
 
 #include "exit_codes.h"
+#include "processor.h"
 
 PlatformHandle console_input;
 PlatformHandle console_output;
@@ -29,7 +30,16 @@ void console_write(StringSlice text) { platform_console_write(console_output, te
 
 StringSlice system_error_text(u32 code) { return platform_error_text(code); }
 
+// Set by the first caller of fatal_error.
+static u32 fatal_error_entered;
+
 void fatal_error(u32 code) {
+    // Threads that fail at the same time would write into one buffer: only the
+    // first formats and writes its message, and the others wait for the exit it
+    // makes, which ends them too.
+    if (__atomic_exchange_n(&fatal_error_entered, 1, __ATOMIC_ACQ_REL) != 0) {
+        for (;;) processor_pause();
+    }
     // No arena here: the arena's own failures end up in this function.
     StringSlice text = system_error_text(code);
     int length;

@@ -2,6 +2,7 @@
 // vector, the environment and the auxiliary vector on the stack; _start clears
 // the frame pointer, aligns the stack and hands that address over.
 #include "linux_process.h"
+#include "linux_signals.h"
 
 extern "C" void program_entry();
 
@@ -20,6 +21,9 @@ extern "C" [[noreturn]] void linux_start(u64 *stack) {
     }
     linux_process.argument_count = (u32)argument_count;
     linux_process.arguments = arguments;
+    // Before anything runs, so that no write and no mapped page meets the
+    // default actions.
+    linux_signals_init();
     program_entry();
     __builtin_unreachable();
 }

@@ -14,4 +14,7 @@ static inline u64 processor_timestamp_ordered() {
     return __rdtscp(&processor_id);
 }
 
+// A spin-wait hint: lets a waiting thread yield the core's resources.
+static inline void processor_pause() { _mm_pause(); }
+
 static inline void processor_fence() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }

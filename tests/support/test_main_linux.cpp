@@ -1,9 +1,11 @@
 // The unit tests start through the C library, so they hand the platform
-// backend what the tool's own start-up would: the page size and the arguments.
+// backend what the tool's own start-up would: the page size and the arguments,
+// and the same signal set-up.
 #include <gtest/gtest.h>
 #include <sys/auxv.h>
 
 #include "platform/linux_process.h"
+#include "platform/linux_signals.h"
 
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -11,5 +13,6 @@ int main(int argc, char **argv) {
     linux_process.page_size = getauxval(AT_PAGESZ);
     linux_process.argument_count = (u32)argc;
     linux_process.arguments = argv;
+    linux_signals_init();
     return RUN_ALL_TESTS();
 }
