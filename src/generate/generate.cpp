@@ -52,7 +52,8 @@ GeneratePlan generate_plan_make(Arena *arena, u32 processor_count) {
     plan.output.used = 0;
     plan.workers.worker_count = 0;
     if (processor_count > 1) {
-        plan.workers = generate_workers_create(arena, processor_count, GENERATE_CHUNK_LINES);
+        plan.workers = generate_workers_create(arena, processor_count, GENERATE_CHUNK_LINES,
+                                               processor_count * GENERATE_SLOTS_PER_WORKER);
     } else {
         plan.output.buffer = (u8 *)arena_push(arena, GENERATE_BUFFER_SIZE);
     }

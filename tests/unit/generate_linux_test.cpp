@@ -304,7 +304,7 @@ TEST(GenerateWorkers, ProgressLineFollowsTheWriteOfItsLine) {
     console_output = writes.output.file;
     generator_state = seed;
     u64 position = arena_position(test_arena());
-    GenerateWorkers workers = generate_workers_create(test_arena(), 6, 4096);
+    GenerateWorkers workers = generate_workers_create(test_arena(), 6, 4096, 24);
     generate_lines_parallel(test_arena(), &workers, writes.output.file, line_count);
     console_output = saved_console;
     writes.finish();
@@ -330,7 +330,7 @@ TEST(GenerateWorkers, ProgressLineFollowsTheWriteOfItsLine) {
     EXPECT_EQ(progress_seen, 4u);
     EXPECT_EQ(lines, line_count);
     EXPECT_TRUE(file == expected);
-    for (u32 i = 0; i <= workers.worker_count; i += 1) {
+    for (u32 i = 0; i < workers.slot_count; i += 1) {
         platform_memory_release(workers.chunks[i].arena, workers.chunks[i].arena->reserved);
     }
     arena_pop_to(test_arena(), position);

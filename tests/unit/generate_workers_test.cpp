@@ -17,7 +17,7 @@ static Arena *test_arena() {
 
 // The workers' arenas are made for the life of the process; a test gives them back.
 static void test_release_worker_arenas(GenerateWorkers *workers) {
-    for (u32 i = 0; i <= workers->worker_count; i += 1) {
+    for (u32 i = 0; i < workers->slot_count; i += 1) {
         platform_memory_release(workers->chunks[i].arena, workers->chunks[i].arena->reserved);
     }
 }
@@ -31,7 +31,7 @@ struct TestRun {
 // Writes the lines into measurements.txt of a fresh folder, with the console
 // in a file beside it, by the line loop as one processor runs it (worker_count
 // 0) or by the workers.
-static TestRun test_generate(u64 state, u64 line_count, u32 worker_count, u64 chunk_lines) {
+static TestRun test_generate(u64 state, u64 line_count, u32 worker_count, u64 chunk_lines, u32 slot_count) {
     TempFolder folder;
     Arena *arena = test_arena();
     u64 position = arena_position(arena);
@@ -46,7 +46,7 @@ static TestRun test_generate(u64 state, u64 line_count, u32 worker_count, u64 ch
         GeneratePlan plan = generate_plan_make(arena, 1);
         generate_plan_run(arena, &plan, file, line_count);
     } else {
-        GenerateWorkers workers = generate_workers_create(arena, worker_count, chunk_lines);
+        GenerateWorkers workers = generate_workers_create(arena, worker_count, chunk_lines, slot_count);
         generate_lines_parallel(arena, &workers, file, line_count);
         test_release_worker_arenas(&workers);
     }
@@ -61,33 +61,41 @@ struct WorkersCase {
     u64 line_count;
     u32 worker_count;
     u64 chunk_lines;
+    u32 slot_count;
 };
 
 TEST(GenerateWorkers, SameFileAndConsoleAsTheLineLoop) {
     const WorkersCase cases[] = {
         // Nothing, less than one chunk, one chunk exactly, one more line.
-        {0, 3, 1000},
-        {1, 2, 1000},
-        {999, 4, 1000},
-        {1000, 2, 1000},
-        {1001, 2, 1000},
+        {0, 3, 1000, 12},
+        {1, 2, 1000, 8},
+        {999, 4, 1000, 16},
+        {1000, 2, 1000, 8},
+        {1001, 2, 1000, 8},
         // One worker, and several, for a count that is no multiple of the chunk.
-        {12345, 1, 1000},
-        {12345, 3, 1000},
+        {12345, 1, 1000, 4},
+        {12345, 3, 1000, 12},
         // More workers than chunks.
-        {2500, 8, 1000},
-        // Many chunks per worker, across the progress lines of the first 300,000.
-        {300007, 7, 4096},
-        // The command's own chunk size, to past the first million.
-        {1000001, 1, GENERATE_CHUNK_LINES},
-        {1000001, 5, GENERATE_CHUNK_LINES},
+        {2500, 8, 1000, 32},
+        // Many chunks per worker, across the progress lines of the first
+        // 300,000: as many slots as workers (a chunk starts only once the one
+        // before it in its slot is written), one more, and several more.
+        {300007, 7, 4096, 7},
+        {300007, 7, 4096, 8},
+        {300007, 7, 4096, 28},
+        {300007, 1, 777, 1},
+        // The command's own chunk size and slots, to past the first million.
+        {1000001, 1, GENERATE_CHUNK_LINES, GENERATE_SLOTS_PER_WORKER},
+        {1000001, 5, GENERATE_CHUNK_LINES, 5 * GENERATE_SLOTS_PER_WORKER},
     };
     const u64 state = 0x0123456789ABCDEFull;
     for (const WorkersCase &test_case : cases) {
         SCOPED_TRACE(testing::Message() << test_case.line_count << " lines, " << test_case.worker_count
-                                        << " workers, chunks of " << test_case.chunk_lines);
-        TestRun one = test_generate(state, test_case.line_count, 0, 0);
-        TestRun many = test_generate(state, test_case.line_count, test_case.worker_count, test_case.chunk_lines);
+                                        << " workers, chunks of " << test_case.chunk_lines << ", "
+                                        << test_case.slot_count << " slots");
+        TestRun one = test_generate(state, test_case.line_count, 0, 0, 0);
+        TestRun many = test_generate(state, test_case.line_count, test_case.worker_count, test_case.chunk_lines,
+                                     test_case.slot_count);
         EXPECT_GE(one.file.size(), test_case.line_count * 9);  // lines of 9 bytes at least
         EXPECT_TRUE(one.file == many.file) << "the files differ; sizes " << one.file.size() << " and "
                                            << many.file.size();
@@ -97,14 +105,14 @@ TEST(GenerateWorkers, SameFileAndConsoleAsTheLineLoop) {
 }
 
 TEST(GenerateWorkers, FirstLinesFromStateOne) {
-    TestRun many = test_generate(1, 5, 3, 2);
+    TestRun many = test_generate(1, 5, 3, 2, 4);
     EXPECT_EQ(many.file, "Tirana;10.8\nGeorge Town;32.5\nAnkara;16.6\nKaronga;27.1\nChristchurch;11.7\n");
     EXPECT_EQ(many.console, "Written 0 lines of measurements.\n");
     EXPECT_EQ(many.state_after, 8332670729032836398ull);
 }
 
 TEST(GenerateWorkers, StateZeroStaysZero) {
-    TestRun many = test_generate(0, 3, 2, 1);
+    TestRun many = test_generate(0, 3, 2, 1, 2);
     EXPECT_EQ(many.file, "Abha;13.0\nAbha;13.0\nAbha;13.0\n");
     EXPECT_EQ(many.state_after, 0u);
 }
@@ -134,6 +142,7 @@ TEST(GeneratePlan, OneProcessorTakesTheLineLoop) {
     GeneratePlan many = generate_plan_make(arena, 6);
     EXPECT_EQ(many.workers.worker_count, 6u);
     EXPECT_EQ(many.workers.chunk_lines, (u64)GENERATE_CHUNK_LINES);
+    EXPECT_EQ(many.workers.slot_count, 6u * GENERATE_SLOTS_PER_WORKER);
     test_release_worker_arenas(&many.workers);
     arena_pop_to(arena, position);
 }
