@@ -23,7 +23,7 @@ struct GenerateWorkers;
 
 // One slot: the memory of one chunk of lines on its way to the file, used by
 // the chunks slot_count apart in turn.
-struct GenerateChunk {
+struct GenerateSlot {
     GenerateWorkers *workers;
     u64 index;
     u64 first_line;
@@ -46,7 +46,7 @@ struct GenerateWorkers {
     u32 slot_count;    // at least worker_count
     u64 chunk_lines;
     Xorshift64Jump *jump;
-    GenerateChunk *chunks;  // slot_count
+    GenerateSlot *slots;  // slot_count
     // The run in progress.
     u64 start_state;  // generator_state before line 0 of the file
     u64 line_count;

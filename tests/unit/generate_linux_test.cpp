@@ -370,7 +370,7 @@ TEST(GenerateWorkers, ProgressLineFollowsTheWriteOfItsLine) {
     EXPECT_EQ(lines, line_count);
     EXPECT_TRUE(file == expected);
     for (u32 i = 0; i < workers.slot_count; i += 1) {
-        platform_memory_release(workers.chunks[i].arena, workers.chunks[i].arena->reserved);
+        platform_memory_release(workers.slots[i].arena, workers.slots[i].arena->reserved);
     }
     arena_pop_to(test_arena(), position);
 }

@@ -18,7 +18,7 @@ static Arena *test_arena() {
 // The workers' arenas are made for the life of the process; a test gives them back.
 static void test_release_worker_arenas(GenerateWorkers *workers) {
     for (u32 i = 0; i < workers->slot_count; i += 1) {
-        platform_memory_release(workers->chunks[i].arena, workers->chunks[i].arena->reserved);
+        platform_memory_release(workers->slots[i].arena, workers->slots[i].arena->reserved);
     }
 }
 
