@@ -12,8 +12,10 @@
 # lines:  default 1000000000: the tool's own generate command and its closing
 #         line's seconds. Another count runs stationbench_make_measurements,
 #         the same path with that many lines, timed from outside.
-# The probe runs twice after the generate runs, with the last file's size; the
-# ratio takes the faster of the two. Prints figures only; it decides nothing.
+# PROCESSORS="1 15" runs those counts alone. The probe runs twice after the
+# generate runs, with the last file's size; the ratio takes the faster of the
+# two, the speed-up is against the first count. Prints figures only; it
+# decides nothing.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,10 +67,12 @@ run_probe() {
     (cd "$folder" && "$probe" "$1") | sed -n 's/.*: \([0-9.]*\) s, .*/\1/p'
 }
 
-counts=""
-n=1
-while [ "$n" -lt "$all" ]; do counts="$counts $n"; n=$((n * 2)); done
-counts="$counts $all"
+counts=${PROCESSORS:-}
+if [ -z "$counts" ]; then
+    n=1
+    while [ "$n" -lt "$all" ]; do counts="$counts $n"; n=$((n * 2)); done
+    counts="$counts $all"
+fi
 
 results=""
 bytes=0
@@ -84,7 +88,7 @@ probe_after=$(run_probe "$bytes")
 
 printf '%s' "$results" | awk -v probe_a="$probe_before" -v probe_b="$probe_after" -v bytes="$bytes" '
     BEGIN {
-        printf "write probe: %d bytes in generate'\''s write sizes, %.2f s and %.2f s (%.2f and %.2f GB/s)\n",
+        printf "write probe: %.0f bytes in generate'\''s write sizes, %.2f s and %.2f s (%.2f and %.2f GB/s)\n",
                bytes, probe_a, probe_b, bytes / probe_a / 1e9, bytes / probe_b / 1e9
         probe = probe_a < probe_b ? probe_a : probe_b
         printf "%10s %9s %6s %9s %12s\n", "processors", "seconds", "GB/s", "speed-up", "x the probe"
