@@ -3,9 +3,10 @@
 # Packages already present are left as they are.
 set -euo pipefail
 
-packages=(cmake make g++ libstb-dev libgtest-dev googletest mingw-w64 wine wine64)
+# clang 14 and its runtime libraries build the fuzzer (libFuzzer).
+packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev mingw-w64 wine wine64)
 if [ "${STATIONBENCH_SKIP_WINDOWS:-0}" = 1 ]; then
-  packages=(cmake make g++ libstb-dev libgtest-dev)
+  packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev)
 fi
 
 missing=()

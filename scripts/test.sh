@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every suite: the Linux tool's unit and end-to-end
 # tests, the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the Windows program's suites under Wine (skipped with STATIONBENCH_SKIP_WINDOWS=1).
+# the Windows program's suites under Wine (skipped with STATIONBENCH_SKIP_WINDOWS=1),
+# and the fuzzer: its seed corpus replayed, then a minute of fuzzing
+# (STATIONBENCH_FUZZ_SECONDS sets how long; STATIONBENCH_SKIP_FUZZ=1 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -18,3 +20,6 @@ make -C build-sanitize -j"$jobs" --no-print-directory
 
 echo "== Windows program under Wine"
 bash tests/windows/run.sh build
+
+echo "== Fuzzer: the seed corpus, then ${STATIONBENCH_FUZZ_SECONDS:-60} seconds of fuzzing"
+bash fuzz/run.sh

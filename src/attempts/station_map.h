@@ -55,3 +55,21 @@ static inline StationStats *station_map_upsert(StationMap *map, u32 from, u32 to
     }
     return 0;
 }
+
+// djb2, additive form: hash × 33 + byte from 5381, modulo 2^32. Its low 9 bits
+// are a name's home slot.
+static inline u32 hash_station_name(StringSlice name) {
+    u32 hash = 5381;
+    for (u32 i = 0; i < name.count; i += 1) hash = hash * 33 + name.bytes[i];
+    return hash;
+}
+
+// Both probe calls: the home slot to the end, then wrap round to the home slot.
+// Null when all 512 slots hold other names, and the reading is dropped.
+static inline StationStats *station_map_upsert_wrapped(StationMap *map, const StringSlice *name, u32 hash,
+                                                       f64 value) {
+    u32 home = hash & (STATION_MAP_CAPACITY - 1);
+    StationStats *stats = station_map_upsert(map, home, STATION_MAP_CAPACITY, name, hash, value);
+    if (!stats) stats = station_map_upsert(map, 0, home, name, hash, value);
+    return stats;
+}

@@ -2,8 +2,7 @@
 // the command line.
 #pragma once
 
-#include "../attempts/attempt_timings.h"
-#include "../memory/arena.h"
+#include "../attempts/attempt_frame.h"
 #include "../platform/string_slice.h"
 
 // Fills in the timings; silent 1 writes nothing to the console. Failures end
@@ -13,8 +12,14 @@ typedef void AttemptEntry(Arena *arena, AttemptTimings *timings, u32 silent);
 struct Attempt {
     StringSlice label;
     AttemptEntry *entry;
+    // The same attempt on bytes already in memory, for the tests that hold every
+    // attempt to Attempt 01's result.
+    const AttemptWork *work;
 };
 
-enum : u32 { ATTEMPT_REGISTRY_SIZE = 1 };
+extern const Attempt attempt_registry[];
+extern const u32 attempt_registry_size;
 
-extern const Attempt attempt_registry[ATTEMPT_REGISTRY_SIZE];
+// An upper bound of the registry's size, for the per-attempt slots of the
+// benchmark command.
+enum : u32 { ATTEMPT_REGISTRY_CAPACITY = 16 };

@@ -22,10 +22,10 @@ StringSlice benchmark_format_summary(Arena *arena, StringSlice label, const RunS
 }
 
 u32 run_benchmark(Arena *arena) {
-    StringSlice summaries[ATTEMPT_REGISTRY_SIZE] = {};
+    StringSlice summaries[ATTEMPT_REGISTRY_CAPACITY] = {};
     tsc_frequency = calibrate_tsc(100);
     clock_warm_up();
-    for (u32 attempt_index = 0; attempt_index < ATTEMPT_REGISTRY_SIZE; attempt_index += 1) {
+    for (u32 attempt_index = 0; attempt_index < attempt_registry_size; attempt_index += 1) {
         const Attempt *attempt = &attempt_registry[attempt_index];
         int label_count = (int)attempt->label.count;
         const char *label = (const char *)attempt->label.bytes;
@@ -56,7 +56,7 @@ u32 run_benchmark(Arena *arena) {
         console_write(summaries[attempt_index]);
     }
     console_write(SLICE_LITERAL("Benchmarks done!\n\n\n"));
-    for (u32 attempt_index = 0; attempt_index < ATTEMPT_REGISTRY_SIZE; attempt_index += 1) {
+    for (u32 attempt_index = 0; attempt_index < attempt_registry_size; attempt_index += 1) {
         console_write(summaries[attempt_index]);
     }
     return 0;

@@ -17,7 +17,7 @@ u32 run_help(Arena *arena) {
         "\n"
         "Attempts:\n"));
     // From the registry itself, so that the list stays whole as attempts are added.
-    for (u32 index = 0; index < ATTEMPT_REGISTRY_SIZE; index += 1) {
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
         StringSlice label = attempt_registry[index].label;
         console_write(
             format_to_arena(arena, "  %lu  %.*s\n", (unsigned long)index, (int)label.count, (const char *)label.bytes));

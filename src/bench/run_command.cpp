@@ -16,9 +16,9 @@ static void run_print_interval(Arena *arena, StringSlice label, u64 start, u64 e
 
 u32 run_attempt(Arena *arena, u32 attempt_index) {
     AttemptTimings timings = {};
-    if (attempt_index >= ATTEMPT_REGISTRY_SIZE) {
+    if (attempt_index >= attempt_registry_size) {
         console_write(format_to_arena(arena, "Invalid Attempt index %lu - Valid attempts are from 0 to %lu\n",
-                                      (unsigned long)attempt_index, (unsigned long)(ATTEMPT_REGISTRY_SIZE - 1)));
+                                      (unsigned long)attempt_index, (unsigned long)(attempt_registry_size - 1)));
         return EXIT_INVALID_ATTEMPT_INDEX;
     }
     console_write(format_to_arena(arena, "Running Attempt index %lu...\n", (unsigned long)attempt_index));

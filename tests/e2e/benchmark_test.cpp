@@ -30,31 +30,45 @@ TEST(BenchmarkCommand, ProgressSummaryAndRepeat) {
     EXPECT_EQ(result.exit_code, 0u);
     EXPECT_EQ(result.err, "");
 
+    // Every attempt of the registry in turn: 4 warm-ups, 32 runs and a summary.
+    const char *const labels[] = {"Attempt 01", "Attempt 02"};
+    const unsigned attempts = sizeof(labels) / sizeof(labels[0]);
+    const unsigned per_attempt = 4 + 32 + 1;
     std::vector<std::string> lines = lines_of(result.out);
-    ASSERT_EQ(lines.size(), 4u + 32u + 1u + 3u + 1u) << result.out;
-    for (unsigned i = 0; i < 4; i += 1) EXPECT_EQ(lines[i], "Attempt 01 - Warmup #" + std::to_string(i) + "\n");
-    for (unsigned i = 0; i < 32; i += 1) {
-        EXPECT_EQ(lines[4 + i], "Attempt 01 - Benchmark Run #" + std::to_string(i) + "\n");
-    }
+    ASSERT_EQ(lines.size(), attempts * per_attempt + 3 + attempts) << result.out;
     // Tick counts in the metric form with a space before the unit letter, which
     // is there even when no letter follows.
     const std::string ticks = "[0-9]+(\\.[0-9]{5})? [kMGT]?";
-    const std::regex summary("Attempt 01 - Average " + ticks +
-                             " ticks \\(([0-9]+\\.[0-9]{6})s - ([0-9]+\\.[0-9]{6})ms - ([0-9]+\\.[0-9]{6})us\\)"
-                             "\\(min: " + ticks + ", 25%: " + ticks + ", median: " + ticks + ", 75%: " + ticks +
-                             ", 99%: " + ticks + ", max: " + ticks + "\\)\n");
-    std::smatch match;
-    EXPECT_TRUE(std::regex_match(lines[36], match, summary)) << lines[36];
-    if (match.size() > 4) {
-        // Milliseconds and microseconds are the seconds scaled, not rounded apart.
-        double milliseconds = std::stod(match[3]);
-        double microseconds = std::stod(match[4]);
-        EXPECT_NEAR(microseconds, milliseconds * 1000.0, 0.001);
+    for (unsigned a = 0; a < attempts; a += 1) {
+        SCOPED_TRACE(labels[a]);
+        const std::string label = labels[a];
+        const unsigned first = a * per_attempt;
+        for (unsigned i = 0; i < 4; i += 1) {
+            EXPECT_EQ(lines[first + i], label + " - Warmup #" + std::to_string(i) + "\n");
+        }
+        for (unsigned i = 0; i < 32; i += 1) {
+            EXPECT_EQ(lines[first + 4 + i], label + " - Benchmark Run #" + std::to_string(i) + "\n");
+        }
+        const std::regex summary(label + " - Average " + ticks +
+                                 " ticks \\(([0-9]+\\.[0-9]{6})s - ([0-9]+\\.[0-9]{6})ms - ([0-9]+\\.[0-9]{6})us\\)"
+                                 "\\(min: " + ticks + ", 25%: " + ticks + ", median: " + ticks + ", 75%: " + ticks +
+                                 ", 99%: " + ticks + ", max: " + ticks + "\\)\n");
+        const std::string &summary_line = lines[first + 36];
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(summary_line, match, summary)) << summary_line;
+        if (match.size() > 4) {
+            // Milliseconds and microseconds are the seconds scaled, not rounded apart.
+            double milliseconds = std::stod(match[3]);
+            double microseconds = std::stod(match[4]);
+            EXPECT_NEAR(microseconds, milliseconds * 1000.0, 0.001);
+        }
+        // Repeated after the closing words, in registry order.
+        EXPECT_EQ(lines[attempts * per_attempt + 3 + a], summary_line);
     }
-    EXPECT_EQ(lines[37], "Benchmarks done!\n");
-    EXPECT_EQ(lines[38], "\n");
-    EXPECT_EQ(lines[39], "\n");
-    EXPECT_EQ(lines[40], lines[36]);
+    const unsigned closing = attempts * per_attempt;
+    EXPECT_EQ(lines[closing], "Benchmarks done!\n");
+    EXPECT_EQ(lines[closing + 1], "\n");
+    EXPECT_EQ(lines[closing + 2], "\n");
     // Silent runs: no result line anywhere.
     EXPECT_EQ(result.out.find('{'), std::string::npos);
 }

@@ -20,20 +20,26 @@
 
 static const char RUNNING_LINE[] = "Running Attempt index 0...\n";
 
+// Every registered attempt prints the same result line.
+static const char *const ATTEMPT_INDICES[] = {"0", "1"};
+
 // "Reading - 1.23457M ticks - 0.000514s - 0.514403ms" and its two siblings.
 static const std::regex TIMING_LINES(
     "Reading - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n"
     "Output - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n"
     "Overall - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n");
 
-// Checks the whole output of a successful run and returns its result line.
-static std::string run_result_line(const std::vector<std::string> &arguments, const TempFolder &folder) {
+// Checks the whole output of a successful run of the attempt with the given
+// index and returns its result line.
+static std::string run_result_line(const std::vector<std::string> &arguments, const TempFolder &folder,
+                                   const char *index = "0") {
     ToolResult result = tool_run(arguments, folder.path);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exit_code, 0u);
     EXPECT_EQ(result.err, "");
     const std::string &out = result.out;
-    if (out.compare(0, sizeof(RUNNING_LINE) - 1, RUNNING_LINE) != 0) {
+    std::string running = std::string("Running Attempt index ") + index + "...\n";
+    if (out.compare(0, running.size(), running) != 0) {
         ADD_FAILURE() << "no running line in " << out;
         return "";
     }
@@ -44,7 +50,7 @@ static std::string run_result_line(const std::vector<std::string> &arguments, co
     }
     result_end += 2;
     EXPECT_TRUE(std::regex_match(out.substr(result_end), TIMING_LINES)) << out.substr(result_end);
-    return out.substr(sizeof(RUNNING_LINE) - 1, result_end - (sizeof(RUNNING_LINE) - 1));
+    return out.substr(running.size(), result_end - running.size());
 }
 
 struct ResultCase {
@@ -89,7 +95,10 @@ TEST(RunCommand, ResultLines) {
     for (const ResultCase &test_case : cases) {
         SCOPED_TRACE(test_case.what);
         folder.write("measurements.txt", test_case.file);
-        EXPECT_EQ(run_result_line({"run"}, folder), test_case.expected);
+        for (const char *index : ATTEMPT_INDICES) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(run_result_line({"run", index}, folder, index), test_case.expected);
+        }
     }
 }
 
@@ -162,7 +171,7 @@ TEST(RunCommand, MoreThan512NamesKeepsTheFirst512) {
     EXPECT_NE(expected.find("Station 511="), std::string::npos);
     TempFolder folder;
     folder.write("measurements.txt", file);
-    EXPECT_EQ(run_result_line({"run"}, folder), expected);
+    for (const char *index : ATTEMPT_INDICES) EXPECT_EQ(run_result_line({"run", index}, folder, index), expected);
 }
 
 TEST(RunCommand, FileOfExactlyOnePage) {
@@ -183,7 +192,9 @@ TEST(RunCommand, FileOfExactlyOnePage) {
         model_add(slots, first_name, 1.0);
         for (long i = 0; i < lines; i += 1) model_add(slots, "s", 2.0);
         folder.write("measurements.txt", file);
-        EXPECT_EQ(run_result_line({"run"}, folder), model_result(slots));
+        for (const char *index : ATTEMPT_INDICES) {
+            EXPECT_EQ(run_result_line({"run", index}, folder, index), model_result(slots));
+        }
     }
 }
 
@@ -200,13 +211,13 @@ TEST(RunCommand, IndexSelectsOrRefuses) {
         const char *index;
         const char *shown;
     };
-    const Refused refused[] = {{"1", "1"}, {"4294967297", "1"}, {"4294967295", "4294967295"}, {"07", "7"}};
+    const Refused refused[] = {{"2", "2"}, {"4294967298", "2"}, {"4294967295", "4294967295"}, {"07", "7"}};
     for (const Refused &test_case : refused) {
         SCOPED_TRACE(test_case.index);
         ToolResult result = tool_run({"run", test_case.index}, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.out, std::string("Invalid Attempt index ") + test_case.shown +
-                                  " - Valid attempts are from 0 to 0\n");
+                                  " - Valid attempts are from 0 to 1\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
     }
@@ -237,15 +248,18 @@ static void prepare_fatal_case(const TempFolder &folder, const FatalCase &test_c
 
 TEST(RunCommand, UnusableFileEndsWithTheSystemMessage) {
     for (const FatalCase &test_case : FATAL_CASES) {
-        SCOPED_TRACE(test_case.what);
-        TempFolder folder;
-        prepare_fatal_case(folder, test_case);
-        ToolResult result = tool_run({"run", "0"}, folder.path);
-        EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.out, RUNNING_LINE);
-        uint32_t code = fatal_case_code(test_case);
-        EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(code));
-        EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
+        for (const char *index : ATTEMPT_INDICES) {
+            SCOPED_TRACE(test_case.what);
+            SCOPED_TRACE(index);
+            TempFolder folder;
+            prepare_fatal_case(folder, test_case);
+            ToolResult result = tool_run({"run", index}, folder.path);
+            EXPECT_TRUE(result.exited);
+            EXPECT_EQ(result.out, std::string("Running Attempt index ") + index + "...\n");
+            uint32_t code = fatal_case_code(test_case);
+            EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(code));
+            EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
+        }
     }
 }
 
@@ -316,7 +330,7 @@ TEST(RunCommand, ReaderGoneFromStandardOutputKeepsTheExitCode) {
     const ReaderGoneCase cases[] = {
         {{"run"}, 0},
         {{"benchmark"}, 0},
-        {{"run", "1"}, 0x20000004},
+        {{"run", "2"}, 0x20000004},
         {{"Run"}, 0x20000003},
     };
     TempFolder folder;

@@ -35,7 +35,7 @@ TEST(AttemptContractLinux, NoMappingOrDescriptorOutlivesTheAttempt) {
     free(resolved);
     WorkingFolder working_folder(folder.path);
     Arena *arena = arena_create(1ull << 30, 8192, 32);
-    for (u32 index = 0; index < ATTEMPT_REGISTRY_SIZE; index += 1) {
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
         SCOPED_TRACE(index);
         u32 descriptors = attempt_contract_descriptors();
         AttemptTimings timings = {};

@@ -17,7 +17,7 @@ TEST(AttemptContract, StampsInTheOrderOfTheirIntervals) {
     folder.write("measurements.txt", ATTEMPT_CONTRACT_FILE);
     WorkingFolder working_folder(folder.path);
     Arena *arena = arena_create(1ull << 30, 8192, 32);
-    for (u32 index = 0; index < ATTEMPT_REGISTRY_SIZE; index += 1) {
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
         SCOPED_TRACE(index);
         AttemptTimings timings = {};
         attempt_registry[index].entry(arena, &timings, 1);
@@ -40,7 +40,7 @@ TEST(AttemptContract, FileIsReleasedOnReturn) {
     WorkingFolder working_folder(folder.path);
     Arena *arena = arena_create(1ull << 30, 8192, 32);
     const char *name = (const char *)measurements_file_name.bytes;
-    for (u32 index = 0; index < ATTEMPT_REGISTRY_SIZE; index += 1) {
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
         SCOPED_TRACE(index);
         AttemptTimings timings = {};
         attempt_registry[index].entry(arena, &timings, 1);

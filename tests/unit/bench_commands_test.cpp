@@ -59,7 +59,7 @@ TEST(BenchmarkCommand, SummaryLineFromGivenStatistics) {
 // The most that one silent run of any attempt commits in a fresh arena.
 static u64 bench_test_single_run_commit() {
     u64 most = 0;
-    for (u32 index = 0; index < ATTEMPT_REGISTRY_SIZE; index += 1) {
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
         Arena *arena = arena_create(1ull << 30, 8192, 32);
         AttemptTimings timings = {};
         attempt_registry[index].entry(arena, &timings, 1);
@@ -90,7 +90,7 @@ TEST(BenchmarkCommand, EveryRunGivesItsMemoryBack) {
     // alignment's gap before it.
     u64 summary_bytes = 0;
     size_t at = 0;
-    for (u32 index = 0; index < ATTEMPT_REGISTRY_SIZE; index += 1) {
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
         size_t start = text.find(" - Average ", at);
         ASSERT_NE(start, std::string::npos) << text;
         start = text.rfind('\n', start) + 1;
@@ -99,7 +99,7 @@ TEST(BenchmarkCommand, EveryRunGivesItsMemoryBack) {
         at = end;
     }
     u64 kept = arena_position(arena) - before;
-    EXPECT_GE(kept, summary_bytes + ATTEMPT_REGISTRY_SIZE);
-    EXPECT_LE(kept, summary_bytes + ATTEMPT_REGISTRY_SIZE * 32);
+    EXPECT_GE(kept, summary_bytes + attempt_registry_size);
+    EXPECT_LE(kept, summary_bytes + attempt_registry_size * 32);
     platform_memory_release(arena, arena->reserved);
 }

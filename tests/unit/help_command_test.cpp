@@ -15,7 +15,7 @@ TEST(HelpCommand, ListsTheRegistry) {
     platform_memory_release(arena, arena->reserved);
 
     std::string attempts = "\nAttempts:\n";
-    for (u32 index = 0; index < ATTEMPT_REGISTRY_SIZE; index += 1) {
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
         const StringSlice label = attempt_registry[index].label;
         attempts += "  " + std::to_string(index) + "  " + std::string((const char *)label.bytes, label.count) + "\n";
     }

@@ -1,0 +1,28 @@
+// Coverage-guided fuzzing of every attempt against Attempt 01: each input goes,
+// as a whole measurements file, right against an inaccessible page and through
+// every registered attempt with every scan kernel this processor supports
+// (differential.h). A difference in the result line, a read outside the bytes
+// or any sanitizer report ends the run, and libFuzzer saves the input.
+#include <stdio.h>
+#include <sys/auxv.h>
+
+#include <string>
+
+#include "differential.h"
+#include "platform/linux_process.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    (void)argc;
+    (void)argv;
+    // What the tool's own start-up would hand the platform backend.
+    linux_process.page_size = getauxval(AT_PAGESZ);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    std::string input((const char *)data, size);
+    std::vector<std::string> differences = differential_check(input);
+    if (differences.empty()) return 0;
+    for (const std::string &difference : differences) fprintf(stderr, "%s\n", difference.c_str());
+    __builtin_trap();
+}

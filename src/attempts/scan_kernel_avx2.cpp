@@ -1,0 +1,37 @@
+// The scan with 256-bit AVX2 compares and BMI1 bit scans, compiled for
+// those alone by the target attribute of each function; the processor is asked
+// before this kernel is chosen.
+#include <immintrin.h>
+
+#include "scan_kernel.h"
+
+#define SCAN_TARGET __attribute__((target("avx2,bmi,bmi2")))
+#define SCAN_KERNEL_FUNCTION scan_kernel_avx2
+
+typedef __m256i ScanBytes;
+
+SCAN_TARGET static inline ScanBytes scan_bytes_load(const u8 *bytes) {
+    return _mm256_loadu_si256((const __m256i *)bytes);
+}
+
+SCAN_TARGET static inline u64 scan_bytes_semicolon(ScanBytes v) {
+    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';'))));
+}
+
+SCAN_TARGET static inline u64 scan_bytes_line_feed(ScanBytes v) {
+    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+}
+
+SCAN_TARGET static inline ScanBytes scan_bytes_keep(ScanBytes v, const u8 *mask) {
+    return _mm256_and_si256(v, _mm256_loadu_si256((const __m256i *)mask));
+}
+
+SCAN_TARGET static inline bool scan_bytes_equal(ScanBytes v, const u8 *stored) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_load_si256((const __m256i *)stored))) == -1;
+}
+
+#include "scan_kernel_body.h"
+
+SCAN_TARGET u64 scan_kernel_avx2(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {
+    return scan_kernel_body(index, view, size, start, end);
+}

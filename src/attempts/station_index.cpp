@@ -1,0 +1,133 @@
+#include "station_index.h"
+
+#include "line_rules.h"
+
+static void *station_index_push_zeroed(Arena *arena, u64 size, u64 alignment) {
+    u8 *bytes = (u8 *)arena_push(arena, size + alignment);
+    bytes += (alignment - ((u64)bytes & (alignment - 1))) & (alignment - 1);
+    // The arena hands out memory that earlier runs have written.
+    __builtin_memset(bytes, 0, size);
+    return bytes;
+}
+
+// Every text goes through parse_temperature itself, so an entry's value is the
+// very double that Attempt 01 folds for that text.
+static void temperature_table_fill(TemperatureEntry *table) {
+    for (u32 negative = 0; negative < 2; negative += 1) {
+        for (u32 tens = 0; tens <= 10; tens += 1) {
+            for (u32 units_tenths = 0; units_tenths < 100; units_tenths += 1) {
+                // tens 10: one digit before the point; otherwise two, "0" first included.
+                u8 line[16] = {';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', '\n'};
+                u32 length = 0;
+                u8 text[5];
+                if (negative) text[length++] = '-';
+                if (tens < 10) text[length++] = (u8)('0' + tens);
+                text[length++] = (u8)('0' + units_tenths / 10);
+                text[length++] = '.';
+                text[length++] = (u8)('0' + units_tenths % 10);
+                for (u32 i = 0; i < length; i += 1) line[15 - length + i] = text[i];
+                u64 last8 = 0;
+                for (u32 i = 0; i < 8; i += 1) last8 |= (u64)line[7 + i] << (8 * i);
+                u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
+                TemperatureEntry *entry = (TemperatureEntry *)((u8 *)table + temperature_entry_offset(key));
+                // A taken entry would leave this text to the exact path; the
+                // multiplier is chosen so that none is.
+                if (entry->text != 0) continue;
+                entry->text = key;
+                entry->value = parse_temperature({line + 15 - length, length});
+            }
+        }
+    }
+}
+
+// Made once per process, on the first call; the same for every run after it.
+alignas(64) static TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
+static bool temperature_entries_filled;
+
+const TemperatureEntry *temperature_table() {
+    if (!temperature_entries_filled) {
+        temperature_table_fill(temperature_entries);
+        temperature_entries_filled = true;
+    }
+    return temperature_entries;
+}
+
+StationIndex *station_index_create(Arena *arena) {
+    StationIndex *index = (StationIndex *)station_index_push_zeroed(arena, sizeof(StationIndex), 8);
+    index->slots = (StationIndexSlot *)station_index_push_zeroed(arena, sizeof(StationIndexSlot) * STATION_INDEX_SLOTS,
+                                                                 64);
+    index->names = (StringSlice *)station_index_push_zeroed(arena, sizeof(StringSlice) * STATION_INDEX_SLOTS, 8);
+    index->first_seen = (u32 *)station_index_push_zeroed(arena, sizeof(u32) * STATION_MAP_CAPACITY, 8);
+    index->temperatures = temperature_table();
+    index->noted_slots = (StationIndexSlot **)arena_push(arena, sizeof(StationIndexSlot *) * SCAN_NOTES);
+    index->noted_values = (f64 *)arena_push(arena, sizeof(f64) * SCAN_NOTES);
+    return index;
+}
+
+static bool station_index_keys_equal(const u8 *a, const u8 *b) {
+    u8 difference = 0;
+    for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) difference |= (u8)(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+static bool station_index_names_equal(StringSlice a, StringSlice b) {
+    if (a.count != b.count) return false;
+    for (u32 i = 0; i < a.count; i += 1) {
+        if (a.bytes[i] != b.bytes[i]) return false;
+    }
+    return true;
+}
+
+void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32 home, f64 value) {
+    for (u32 step = 0, slot_number = home; step < STATION_INDEX_SLOTS;
+         step += 1, slot_number = (slot_number + 1) & (STATION_INDEX_SLOTS - 1)) {
+        StationIndexSlot *slot = &index->slots[slot_number];
+        if (slot->count == 0) {
+            // The table holds at most 512 names, so a free slot always ends the probe.
+            if (name.count == 0 || index->station_count == STATION_MAP_CAPACITY) return;
+            for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
+            slot->sum = value;
+            slot->min = value;
+            slot->max = value;
+            slot->count = 1;
+            index->names[slot_number] = name;
+            index->first_seen[index->station_count] = slot_number;
+            index->station_count += 1;
+            return;
+        }
+        if (!station_index_keys_equal(slot->key, key)) continue;
+        if (name.count >= STATION_KEY_BYTES && !station_index_names_equal(index->names[slot_number], name)) continue;
+        station_index_fold(slot, value);
+        return;
+    }
+}
+
+static u64 station_index_key_word(const u8 *key) {
+    u64 value = 0;
+    for (u32 i = 0; i < 8; i += 1) value |= (u64)key[i] << (8 * i);
+    return value;
+}
+
+void station_index_add_name(StationIndex *index, StringSlice name, f64 value) {
+    u8 key[STATION_KEY_BYTES] = {};
+    u32 kept = name.count < STATION_KEY_BYTES ? name.count : STATION_KEY_BYTES;
+    for (u32 i = 0; i < kept; i += 1) key[i] = name.bytes[i];
+    if (name.count < STATION_KEY_BYTES) key[name.count] = ';';
+    u32 home = (u32)(station_index_home_offset(station_index_key_word(key), name.count) / sizeof(StationIndexSlot));
+    station_index_add(index, key, name, home, value);
+}
+
+void station_index_place(const StationIndex *index, StationMap *result) {
+    for (u32 order = 0; order < index->station_count; order += 1) {
+        u32 slot_number = index->first_seen[order];
+        const StationIndexSlot *slot = &index->slots[slot_number];
+        StringSlice name = index->names[slot_number];
+        // A new name: it claims the slot that Attempt 01 gave it when it was
+        // first seen, since the names before it hold the same slots as there.
+        StationStats *stats = station_map_upsert_wrapped(result, &name, hash_station_name(name), slot->sum);
+        stats->count = slot->count;
+        stats->sum = slot->sum;
+        stats->min = slot->min;
+        stats->max = slot->max;
+    }
+}

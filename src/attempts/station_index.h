@@ -1,0 +1,130 @@
+// The station table of the fast attempts: a power-of-two open-addressing table
+// keyed by a name's first bytes, one cache line per station with everything the
+// per-line path reads and writes. It keeps the first 512 distinct non-empty
+// names in order of first appearance, as Attempt 01's table does, and at the end
+// places them into a 512-slot StationMap where Attempt 01 would have them.
+#pragma once
+
+#include "../memory/arena.h"
+#include "station_map.h"
+
+enum : u32 {
+    // The names shorter than this are keyed by their bytes and the ";" after
+    // them; longer ones by their first bytes, with the rest compared apart.
+    STATION_KEY_BYTES = 32,
+    STATION_INDEX_SLOT_BITS = 13,
+    STATION_INDEX_SLOTS = 1u << STATION_INDEX_SLOT_BITS,
+    TEMPERATURE_TABLE_SIZE = 1u << 12,
+    // The scan's second cursor takes spans of this many bytes, and notes at most
+    // SCAN_NOTES lines of one: lines of the fast form have at least 6 bytes.
+    SCAN_SPAN_BYTES = 8192,
+    SCAN_NOTES = SCAN_SPAN_BYTES / 6 + 8,
+};
+
+// A name shorter than STATION_KEY_BYTES followed by its ";" and zeros, or the
+// first STATION_KEY_BYTES bytes of a longer name. No name is a prefix of another
+// in this form, and a short key never equals a long one: only the short ones
+// hold a ";".
+struct alignas(64) StationIndexSlot {
+    u8 key[STATION_KEY_BYTES];
+    f64 sum;
+    f64 min;
+    f64 max;
+    u64 count;  // 0: the slot is free
+};
+
+// A well-formed temperature text as a key of temperature_lookup, and the exact
+// value that parse_temperature makes of it. An entry with text 0 is free.
+struct TemperatureEntry {
+    u64 text;
+    f64 value;
+};
+
+struct StationIndex {
+    StationIndexSlot *slots;  // STATION_INDEX_SLOTS, zero-filled at the start
+    StringSlice *names;       // per slot: the whole name as first seen
+    u32 *first_seen;          // slot numbers in order of first appearance
+    u32 station_count;        // at most STATION_MAP_CAPACITY
+    const TemperatureEntry *temperatures;  // temperature_table()
+    // The scan's own: the slots and values that its second cursor notes.
+    StationIndexSlot **noted_slots;  // SCAN_NOTES
+    f64 *noted_values;               // SCAN_NOTES
+};
+
+// Takes the table from the arena and fills it in; it stays there for the caller
+// to pop. The first call in a process also makes the temperature table, so a
+// program that scans on several threads makes one here before it starts them.
+StationIndex *station_index_create(Arena *arena);
+
+// The temperature texts of the common forms and their values, TEMPERATURE_TABLE_SIZE
+// entries, made on the first call.
+const TemperatureEntry *temperature_table();
+
+// Chosen by search among odd multipliers: it gives each of the generator's 413
+// stations a home slot of its own, so that none of them waits on a second probe.
+static const u64 STATION_INDEX_MULTIPLIER = 0x9994d0fcedb1837dull;
+
+// The home slot of a key from its first 8 bytes as a little-endian word, and
+// the name's length, as a byte offset into the slots.
+static inline u64 station_index_home_offset(u64 word0, u64 length) {
+    static_assert(sizeof(StationIndexSlot) == 64, "offset arithmetic");
+    return (((word0 + length) * STATION_INDEX_MULTIPLIER) >> (64 - STATION_INDEX_SLOT_BITS - 6)) &
+           ((STATION_INDEX_SLOTS - 1) << 6);
+}
+
+static inline void station_index_fold(StationIndexSlot *slot, f64 value) {
+    // The same additions in the same order as Attempt 01, and the same strict
+    // comparisons: of two equal readings, 0.0 and -0.0 included, the first stays.
+    slot->sum += value;
+    slot->min = value < slot->min ? value : slot->min;
+    slot->max = value > slot->max ? value : slot->max;
+    slot->count += 1;
+}
+
+// Folds a reading of the name whose key (STATION_KEY_BYTES bytes) and home slot
+// (a slot number) are given, probing from the home slot: a known name's slot takes it, a new
+// name claims a free slot while fewer than 512 names are kept, anything else
+// drops it. The empty name is never kept.
+void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32 home, f64 value);
+
+// The same for a name with nothing known but its bytes; reads none outside them.
+void station_index_add_name(StationIndex *index, StringSlice name, f64 value);
+
+// Places every kept station, in order of first appearance, into the fresh result
+// table by djb2 and the wrap-around probe, with its statistics.
+void station_index_place(const StationIndex *index, StationMap *result);
+
+// ---- the temperature table ---------------------------------------------------
+
+// Every temperature text of the forms d.d, dd.d, -d.d and -dd.d (no other
+// byte), with the ";" before it, as it lies in the top bytes of the 8 bytes
+// before the line feed (a little-endian word), the bytes below it cleared.
+// Another text of the same length gives another key, and a key holds its
+// length: its lowest byte is the ";". By length, the mask of those bytes.
+static const u64 TEMPERATURE_KEY_MASKS[8] = {
+    0, 0, 0, 0xFFFFFFFF00000000ull, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0, 0,
+};
+
+// Found by search: this multiplier sends the 2,200 keys of those forms to 2,200
+// different entries of the table (the top 12 bits of the product), which the
+// tests check.
+static const u64 TEMPERATURE_KEY_MULTIPLIER = 0x69983a798b897f5full;
+
+// The byte offset of a key's entry in the table.
+static inline u64 temperature_entry_offset(u64 key) {
+    static_assert(sizeof(TemperatureEntry) == 16 && TEMPERATURE_TABLE_SIZE == 1u << 12, "offset arithmetic");
+    return ((key * TEMPERATURE_KEY_MULTIPLIER) >> 48) & 0xFFF0;
+}
+
+// The exact value of a text of `length` bytes (the distance from its ";" to its
+// line feed, wrapping round when the ";" lies after it) given the 8 bytes before
+// the line feed. False when the text is not of the forms above: it then takes
+// parse_temperature's rules.
+static inline bool temperature_lookup(const TemperatureEntry *table, u64 last8, u64 length, f64 *value) {
+    if (length - 3 > 2) return false;
+    u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
+    const TemperatureEntry *entry = (const TemperatureEntry *)((const u8 *)table + temperature_entry_offset(key));
+    if (entry->text != key) return false;
+    *value = entry->value;
+    return true;
+}

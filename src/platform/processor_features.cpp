@@ -1,0 +1,46 @@
+#include "processor_features.h"
+
+#include <cpuid.h>
+
+enum : u32 {
+    CPUID_LEAF1_ECX_POPCNT = 1u << 23,
+    CPUID_LEAF1_ECX_OSXSAVE = 1u << 27,
+    CPUID_LEAF1_ECX_AVX = 1u << 28,
+    CPUID_LEAF7_EBX_BMI1 = 1u << 3,
+    CPUID_LEAF7_EBX_AVX2 = 1u << 5,
+    CPUID_LEAF7_EBX_BMI2 = 1u << 8,
+};
+
+// XCR0: the system saves and restores the SSE and the upper AVX register halves.
+static const u64 XCR0_SSE_AND_AVX_STATE = 0x6;
+
+u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, u64 xcr0) {
+    u32 features = 0;
+    if (leaf1_ecx & CPUID_LEAF1_ECX_POPCNT) features |= PROCESSOR_FEATURE_POPCNT;
+    if (leaf7_ebx & CPUID_LEAF7_EBX_BMI1) features |= PROCESSOR_FEATURE_BMI1;
+    if (leaf7_ebx & CPUID_LEAF7_EBX_BMI2) features |= PROCESSOR_FEATURE_BMI2;
+    // AVX2 instructions fault unless the system has enabled the AVX state, which
+    // only XGETBV tells; a processor that has AVX2 is not enough.
+    bool avx_state = (leaf1_ecx & CPUID_LEAF1_ECX_OSXSAVE) && (leaf1_ecx & CPUID_LEAF1_ECX_AVX) &&
+                     (xcr0 & XCR0_SSE_AND_AVX_STATE) == XCR0_SSE_AND_AVX_STATE;
+    if (avx_state && (leaf7_ebx & CPUID_LEAF7_EBX_AVX2)) features |= PROCESSOR_FEATURE_AVX2;
+    return features;
+}
+
+u32 processor_features() {
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return 0;
+    u32 leaf1_ecx = ecx;
+    u32 leaf7_ebx = 0;
+    if (__get_cpuid_max(0, 0) >= 7) {
+        __cpuid_count(7, 0, eax, ebx, ecx, edx);
+        leaf7_ebx = ebx;
+    }
+    u64 xcr0 = 0;
+    if (leaf1_ecx & CPUID_LEAF1_ECX_OSXSAVE) {
+        u32 low, high;
+        __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        xcr0 = ((u64)high << 32) | low;
+    }
+    return processor_features_from(leaf1_ecx, leaf7_ebx, xcr0);
+}

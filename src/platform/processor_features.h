@@ -1,0 +1,20 @@
+// What the processor offers beyond baseline x86-64 and the system has switched
+// on, read with CPUID when asked. Kernels that need more than the baseline are
+// chosen from this at run time, never from the machine that built the program.
+#pragma once
+
+#include "base_types.h"
+
+enum : u32 {
+    PROCESSOR_FEATURE_AVX2 = 1u << 0,  // with the system saving the 256-bit registers
+    PROCESSOR_FEATURE_BMI1 = 1u << 1,
+    PROCESSOR_FEATURE_BMI2 = 1u << 2,
+    PROCESSOR_FEATURE_POPCNT = 1u << 3,
+};
+
+// The PROCESSOR_FEATURE_ bits that this processor and system support.
+u32 processor_features();
+
+// The processor's features from the raw CPUID words: leaf 1 ECX, leaf 7 EBX, and
+// the system's XCR0 (0 when leaf 1 reports no OSXSAVE).
+u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, u64 xcr0);

@@ -1,0 +1,219 @@
+#include "differential.h"
+
+#include <string.h>
+
+#include "attempts/attempt_frame.h"
+#include "attempts/line_rules.h"
+#include "attempts/result_line.h"
+#include "attempts/scan_kernel.h"
+#include "bench/attempt_registry.h"
+#include "memory/format.h"
+#include "platform/platform.h"
+
+// ---- guarded bytes ----------------------------------------------------------
+
+GuardedBytes::GuardedBytes(const u8 *data, u64 count, GuardPlacement placement) {
+    u64 page = platform_page_size();
+    u64 data_pages = (count + page - 1) / page;
+    if (data_pages == 0) data_pages = 1;
+    // A guard page on each side; only the data pages are ever committed.
+    span = (data_pages + 2) * page;
+    pages = (u8 *)platform_memory_reserve(span);
+    if (!pages || !platform_memory_commit(pages + page, data_pages * page)) {
+        if (pages) platform_memory_release(pages, span);
+        pages = nullptr;
+        return;
+    }
+    u8 *start = placement == GUARD_AFTER ? pages + page + data_pages * page - count : pages + page;
+    for (u64 i = 0; i < count; i += 1) start[i] = data[i];
+    bytes = start;
+    size = count;
+}
+
+GuardedBytes::~GuardedBytes() {
+    if (pages) platform_memory_release(pages, span);
+}
+
+// ---- result lines -------------------------------------------------------------
+
+static void differential_append(void *context, StringSlice text) {
+    ((std::string *)context)->append((const char *)text.bytes, text.count);
+}
+
+static Arena *differential_arena() {
+    static Arena *arena;
+    if (!arena) arena = arena_create(1ull << 32, 1ull << 16, 32);
+    return arena;
+}
+
+std::string differential_result_line(const StationMap *map) {
+    std::string line;
+    Arena *arena = differential_arena();
+    u64 position = arena_position(arena);
+    result_line_emit(arena, map, differential_append, &line);
+    arena_pop_to(arena, position);
+    return line;
+}
+
+u32 differential_allowance(u32 attempt_index) {
+    (void)attempt_index;
+    return RESULT_EXACTLY;
+}
+
+// ---- the mean of the exact sum --------------------------------------------------
+
+// parse_temperature's value in whole tenths, without its rounding.
+static __int128 differential_exact_tenths(StringSlice text) {
+    TemperatureParts parts = temperature_parts(text);
+    if (!parts.has_point) return 0;
+    __int128 tenths = (__int128)parts.integer * 10 + parts.tenths;
+    return parts.negative ? -tenths : tenths;
+}
+
+// A number as the tool's formatter writes it.
+static std::string differential_format(const char *format, f64 value) {
+    Arena *arena = differential_arena();
+    u64 position = arena_position(arena);
+    StringSlice text = format_to_arena(arena, format, value);
+    std::string result((const char *)text.bytes, text.count);
+    arena_pop_to(arena, position);
+    return result;
+}
+
+static std::string differential_format_one_decimal(f64 value) { return differential_format("%.1f", value); }
+
+std::string differential_exact_mean_text(const std::string &input, const std::string &name) {
+    const u8 *view = (const u8 *)input.data();
+    u64 size = input.size();
+    __int128 sum = 0;
+    u64 count = 0;
+    InputLine line;
+    for (u64 start = 0; input_line_at(view, size, start, &line); start = line.next) {
+        if (std::string((const char *)line.name.bytes, line.name.count) != name) continue;
+        sum += differential_exact_tenths(line.temperature);
+        count += 1;
+    }
+    if (count == 0) return "";
+    // One rounding: the quotient of two exact doubles is the double nearest to
+    // the exact mean.
+    return differential_format_one_decimal((f64)sum / ((f64)count * 10.0));
+}
+
+// ---- comparing ------------------------------------------------------------------
+
+static std::string differential_excerpt(const std::string &line, size_t at) {
+    size_t from = at > 60 ? at - 60 : 0;
+    std::string excerpt = line.substr(from, 160);
+    std::string shown;
+    for (unsigned char c : excerpt) {
+        if (c >= 0x20 && c < 0x7F) {
+            shown += (char)c;
+        } else {
+            static const char digits[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += digits[c >> 4];
+            shown += digits[c & 15];
+        }
+    }
+    return (from > 0 ? "..." : "") + shown;
+}
+
+static std::string differential_line_difference(const std::string &expected, const std::string &actual) {
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) at += 1;
+    return "result lines differ at byte " + std::to_string(at) + "\n  Attempt 01: " +
+           differential_excerpt(expected, at) + "\n  this one:   " + differential_excerpt(actual, at);
+}
+
+static std::string differential_slot_name(const StationStats *slot) {
+    return std::string((const char *)slot->name.bytes, slot->name.count);
+}
+
+static std::string differential_format_exactly(f64 value) { return differential_format("%.17g", value); }
+
+// Only the mean may differ, and only to the mean of the exact sum.
+static bool differential_only_exact_means(const std::string &input, const StationMap *expected,
+                                          const StationMap *actual) {
+    for (u32 i = 0; i < expected->capacity; i += 1) {
+        const StationStats *a = &expected->slots[i];
+        const StationStats *b = &actual->slots[i];
+        if (a->name.count != b->name.count) return false;
+        if (a->name.count == 0) continue;
+        if (differential_slot_name(a) != differential_slot_name(b)) return false;
+        if (differential_format_one_decimal(a->min) != differential_format_one_decimal(b->min)) return false;
+        if (differential_format_one_decimal(a->max) != differential_format_one_decimal(b->max)) return false;
+        std::string mean_a = differential_format_one_decimal(a->sum / (f64)a->count);
+        std::string mean_b = differential_format_one_decimal(b->sum / (f64)b->count);
+        if (mean_a == mean_b) continue;
+        if (mean_b != differential_exact_mean_text(input, differential_slot_name(a))) return false;
+    }
+    return true;
+}
+
+// For an attempt allowed no difference, more than the line: the same stations in
+// the same slots with the same count and the same bits of sum, minimum and
+// maximum, so that additions in another order show even where the mean's text
+// happens to agree.
+static std::string differential_slot_difference(const StationMap *expected, const StationMap *actual) {
+    for (u32 i = 0; i < expected->capacity; i += 1) {
+        const StationStats *a = &expected->slots[i];
+        const StationStats *b = &actual->slots[i];
+        if (a->name.count == 0 && b->name.count == 0) continue;
+        bool same = a->name.count == b->name.count && differential_slot_name(a) == differential_slot_name(b) &&
+                    a->count == b->count && memcmp(&a->sum, &b->sum, sizeof(f64)) == 0 &&
+                    memcmp(&a->min, &b->min, sizeof(f64)) == 0 && memcmp(&a->max, &b->max, sizeof(f64)) == 0;
+        if (!same) {
+            return "slot " + std::to_string(i) + " differs: count " + std::to_string(a->count) + " and " +
+                   std::to_string(b->count) + ", sums " + differential_format_exactly(a->sum) + " and " +
+                   differential_format_exactly(b->sum);
+        }
+    }
+    return "";
+}
+
+std::string differential_compare(const std::string &input, const StationMap *expected, const StationMap *actual,
+                                 u32 allowance) {
+    std::string expected_line = differential_result_line(expected);
+    std::string actual_line = differential_result_line(actual);
+    if (expected_line == actual_line) return allowance == RESULT_EXACTLY ? differential_slot_difference(expected, actual) : "";
+    if ((allowance & RESULT_MEAN_OF_EXACT_SUM) && differential_only_exact_means(input, expected, actual)) return "";
+    return differential_line_difference(expected_line, actual_line);
+}
+
+// ---- every attempt, every kernel, both placements -------------------------------
+
+std::vector<std::string> differential_check(const std::string &input) {
+    std::vector<std::string> differences;
+    Arena *arena = differential_arena();
+    const ScanKernel *selected = scan_kernel_selected();
+    static const GuardPlacement placements[] = {GUARD_AFTER, GUARD_BEFORE};
+    static const char *placement_names[] = {"inaccessible page after", "inaccessible page before"};
+    for (u32 p = 0; p < 2; p += 1) {
+        GuardedBytes guarded((const u8 *)input.data(), input.size(), placements[p]);
+        if (!guarded.bytes) {
+            differences.push_back("cannot reserve guarded pages");
+            break;
+        }
+        u64 position = arena_position(arena);
+        StationMap expected = attempt_work_aggregate(arena, attempt_registry[0].work, guarded.bytes, guarded.size);
+        for (u32 a = 1; a < attempt_registry_size; a += 1) {
+            for (u32 k = 0; k < scan_kernel_count; k += 1) {
+                if (!scan_kernel_supported(&scan_kernels[k])) continue;
+                scan_kernel_force(&scan_kernels[k]);
+                u64 run_position = arena_position(arena);
+                StationMap actual = attempt_work_aggregate(arena, attempt_registry[a].work, guarded.bytes, guarded.size);
+                std::string difference = differential_compare(input, &expected, &actual, differential_allowance(a));
+                if (!difference.empty()) {
+                    const Attempt *attempt = &attempt_registry[a];
+                    differences.push_back(std::string((const char *)attempt->label.bytes, attempt->label.count) +
+                                          ", kernel " + scan_kernels[k].name + ", " + placement_names[p] + ": " +
+                                          difference);
+                }
+                arena_pop_to(arena, run_position);
+            }
+        }
+        arena_pop_to(arena, position);
+    }
+    scan_kernel_force(selected);
+    return differences;
+}

@@ -1,0 +1,56 @@
+// Holds every registered attempt to Attempt 01's result: the same bytes, placed
+// right against a page that faults on any access, go through each attempt with
+// every scan kernel this processor supports, and the result lines must be equal.
+// Shared by the differential unit tests and the fuzzer; no test framework here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "attempts/station_map.h"
+#include "platform/base_types.h"
+
+// Bytes in committed pages with an inaccessible page right after their last
+// byte (GUARD_AFTER) or right before their first (GUARD_BEFORE).
+enum GuardPlacement : u32 { GUARD_AFTER, GUARD_BEFORE };
+
+struct GuardedBytes {
+    u8 *pages = nullptr;
+    u64 span = 0;
+    const u8 *bytes = nullptr;
+    u64 size = 0;
+
+    GuardedBytes(const u8 *data, u64 count, GuardPlacement placement);
+    ~GuardedBytes();
+    GuardedBytes(const GuardedBytes &) = delete;
+    GuardedBytes &operator=(const GuardedBytes &) = delete;
+};
+
+// What an attempt's result may differ in from Attempt 01's, as bits.
+enum : u32 {
+    RESULT_EXACTLY = 0,
+    // The mean may be that of the exact sum of the readings where Attempt 01's
+    // double sum, added in file order, rounds to another tenth: for attempts that
+    // cannot add in file order.
+    RESULT_MEAN_OF_EXACT_SUM = 1u << 0,
+};
+
+// What each registered attempt may differ in, by registry index.
+u32 differential_allowance(u32 attempt_index);
+
+// The result line that the shared output function makes of a table.
+std::string differential_result_line(const StationMap *map);
+
+// Empty when `actual` may stand for `expected` (both made from `input`, the
+// second by an attempt allowed `allowance`); otherwise what differs.
+std::string differential_compare(const std::string &input, const StationMap *expected, const StationMap *actual,
+                                 u32 allowance);
+
+// The mean of the exact sum of a station's readings in `input`, by Attempt 01's
+// line rules, as the result line prints it; empty for a station with no reading.
+std::string differential_exact_mean_text(const std::string &input, const std::string &name);
+
+// Runs every registered attempt after the first with every supported kernel, in
+// both placements, and compares each with Attempt 01 on the same placement. One
+// description per difference found.
+std::vector<std::string> differential_check(const std::string &input);

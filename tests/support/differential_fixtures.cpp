@@ -1,0 +1,232 @@
+#include "differential_fixtures.h"
+
+#include "generate/generate.h"
+#include "memory/arena.h"
+#include "platform/platform.h"
+
+// Lines as the generator writes them, from a fixed seed.
+static std::string fixture_generated_lines(u64 seed, u64 count) {
+    Arena *arena = arena_create(1ull << 24, 1ull << 16, 32);
+    std::string lines;
+    u64 state = seed;
+    for (u64 i = 0; i < count; i += 1) {
+        u64 position = arena_position(arena);
+        StringSlice line = generate_format_line(arena, generate_draw(&state));
+        lines.append((const char *)line.bytes, line.count);
+        arena_pop_to(arena, position);
+    }
+    platform_memory_release(arena, arena->reserved);
+    return lines;
+}
+
+// Lines of one reading each for `count` names made from a stem and a number.
+static std::string fixture_numbered_names(const std::string &stem, u32 count, const char *temperature) {
+    std::string lines;
+    for (u32 i = 0; i < count; i += 1) lines += stem + std::to_string(i) + ";" + temperature + "\n";
+    return lines;
+}
+
+// Regular lines up to exactly `size` bytes, the last bytes being `tail`.
+static std::string fixture_exact_size(u64 size, const std::string &tail) {
+    std::string bytes;
+    u32 i = 0;
+    while (bytes.size() + tail.size() + 32 < size) {
+        bytes += "s" + std::to_string(i % 37) + ";" + std::to_string(i % 90) + "." + std::to_string(i % 10) + "\n";
+        i += 1;
+    }
+    // One line that takes up the rest exactly.
+    u64 rest = size - bytes.size() - tail.size();
+    std::string last = ";1.5\n";
+    bytes += std::string(rest - last.size(), 'p') + last + tail;
+    return bytes;
+}
+
+static const char NUL_AND_HIGH_BYTES[] = "a\0b;1.0\na;2.0\na\0;3.0\n\xff\xfe;4.0\na\0b;5.0\n";
+
+std::vector<DifferentialFixture> differential_fixtures() {
+    std::vector<DifferentialFixture> fixtures = {
+        // Well-formed.
+        {"one line", "a;1.0\n"},
+        {"min mean max", "b;-1.5\nb;2.5\n"},
+        {"slot order", "b;1.0\ngw;2.0\nb;3.0\n"},
+        {"djb2 collision takes the next slot", "BA;1.0\nAb;2.0\nBA;3.0\n"},
+        {"wrap from slot 511", "gs;1.0\nwc;2.0\naml;3.0\ngt;4.0\n"},
+        {"all forms", "a;1.2\na;12.3\na;-1.2\na;-12.3\na;0.0\na;-0.0\na;99.9\na;-99.9\n"},
+        {"negative zero first", "a;-0.0\na;0.0\n"},
+        {"positive zero first", "a;0.0\na;-0.0\n"},
+        {"zeros as maximum", "a;-1.0\na;-0.0\na;0.0\nb;-1.0\nb;0.0\nb;-0.0\n"},
+        {"halfway means", "a;0.0\na;0.5\nb;-0.0\nb;-0.5\nc;0.1\nc;0.2\nc;0.2\nc;0.1\n"},
+        {"UTF-8 name", "Ab\xc3\xa9" "ch\xc3\xa9;29.4\nZ\xc3\xbcrich;9.3\n"},
+        {"names match whole", "Bo;1.0\nBonn;2.0\nbo;3.0\nBo;5.0\nBon;4.0\n"},
+        {"name bytes NUL and 0xFF", std::string(NUL_AND_HIGH_BYTES, sizeof(NUL_AND_HIGH_BYTES) - 1)},
+        {"names differing after 8 bytes", "Alexandra;1.0\nAlexandria;2.0\nAlexandr;3.0\nAlexandra;4.0\n"},
+        // Incomplete last lines, however they end.
+        {"no complete line", "abc"},
+        {"only a semicolon", ";"},
+        {"only a line feed", "\n"},
+        {"ends after the temperature", "a;1.0\nb;2.0"},
+        {"ends right after ;", "a;1.0\nb;"},
+        {"ends after the sign", "a;1.0\nb;-"},
+        {"ends mid-number", "a;1.0\nb;1"},
+        {"ends right after .", "a;1.0\nb;1."},
+        {"ends in the name", "a;1.0\nb"},
+        {"ends with CR", "a;1.0\nb;2.0\r"},
+        // Malformed lines.
+        {"line without ;", "xyz\nb;2.0\nb;3.0\n"},
+        {"lines without ; in a row", "x\ny\nz\nb;2.0\n"},
+        {"several ;", "a;1;2.5\na;;3.0\n"},
+        {"no point", "a;12\na;-\na;\na;-7\n"},
+        {"two decimals", "a;12.34\na;-0.99\na;12.99\n"},
+        {"three digits", "a;123.4\na;-123.4\na;1234.5\n"},
+        {"leading zeros", "a;05.3\na;-05.3\na;00.0\na;-00.0\na;5.3\n"},
+        {"stray bytes", "a;1x2.5\na; 4.5\na;+4.5\na;4-.5\na;--4.5\na;4.5 \n"},
+        {"digits past 2^32", "a;4294967296.5\na;4294967301.0\na;99999999999999.9\n"},
+        {"tenths byte unchecked", "a;1.a\na;1.-\na;1.;\na;1..5\n"},
+        {"final point takes the line feed", "a;12.\nb;-3.\n"},
+        {"point first", "a;.5\na;-.5\n"},
+        {"CR LF", "a;1.5\r\nb;-2.5\r\nc;10.0\r\n"},
+        {"empty names", ";5.0\na;1.0\n;7.0\n;\n"},
+        {"empty name is no station", ";1.0\n"},
+        {"only malformed", "a;x\nb;\n;\n"},
+        // The "-" is only a sign at the first byte.
+        {"minus later", "a;1-2.5\n"},
+        {"line feed in the first 8 bytes", "\nab;1.0\n\n\ncd;2.0\n"},
+    };
+
+    // Names around the 32-byte key and beyond any vector register.
+    for (u32 length : {15u, 16u, 30u, 31u, 32u, 33u, 47u, 63u, 64u, 65u, 100u, 300u}) {
+        std::string name(length, 'n');
+        std::string other = name;
+        other[length - 1] = 'm';
+        fixtures.push_back({"name of " + std::to_string(length) + " bytes",
+                            name + ";1.0\n" + other + ";2.0\n" + name + ";3.0\nx;4.0\n" + other + ";-5.0\n"});
+    }
+    // Long names that share their first 32 bytes.
+    {
+        std::string stem(40, 'L');
+        fixtures.push_back({"long names with one stem", stem + "a;1.0\n" + stem + "b;2.0\n" + stem + "a;3.0\n" +
+                                                            stem + ";4.0\n" + stem.substr(0, 32) + ";5.0\n"});
+    }
+    // A line longer than the scan's chunk, between ordinary lines.
+    fixtures.push_back({"line longer than a chunk",
+                        "a;1.0\n" + std::string(40000, 'q') + ";2.0\na;3.0\n" + std::string(20000, 'r') + "\nb;4.0\n"});
+    fixtures.push_back({"temperature longer than a chunk", "a;1.0\nb;1" + std::string(40000, '0') + ".5\na;2.0\n"});
+
+    // More names than the table holds: the 513th and later are dropped, and
+    // later readings of kept names still count.
+    {
+        std::string lines = fixture_numbered_names("Station ", 600, "1.5");
+        lines += "Station 3;30.0\nStation 599;1.0\nStation 511;-2.0\nStation 512;-3.0\n;1.0\n";
+        fixtures.push_back({"600 names", lines});
+        fixtures.push_back({"600 names with an empty name among them",
+                            ";0.0\n" + fixture_numbered_names("n", 300, "2.5") + ";9.0\n" +
+                                fixture_numbered_names("m", 300, "-2.5") + "n7;1.0\nm299;1.0\n"});
+    }
+    // djb2 collisions: for any stem, stem+"Ab" and stem+"BA" hash alike.
+    {
+        std::string lines;
+        for (u32 i = 0; i < 40; i += 1) {
+            std::string stem = "c" + std::to_string(i);
+            lines += stem + "Ab;1.0\n" + stem + "BA;2.0\n";
+        }
+        for (u32 i = 0; i < 40; i += 1) lines += "c" + std::to_string(i) + "BA;3.0\n";
+        fixtures.push_back({"djb2 collisions", lines});
+    }
+    // Names equal in their first 8 bytes and their length.
+    fixtures.push_back({"same first 8 bytes and length", fixture_numbered_names("Prefix0_", 200, "7.7") +
+                                                            fixture_numbered_names("Prefix0_", 200, "-7.7")});
+
+    // Sizes of exactly one page and a few pages, ending every way a line can.
+    for (u64 size : {4096ull, 8192ull, 65536ull}) {
+        for (const char *tail : {"", "s;2.0", "s;", "s;-", "s;1.", "s;1", "s", "s;2.0\r"}) {
+            fixtures.push_back({std::to_string(size) + " bytes ending in \"" + tail + "\"",
+                                fixture_exact_size(size, tail)});
+        }
+    }
+    // Around the fast way's margins: the first 8 bytes and the last 64.
+    for (u64 size = 1; size <= 80; size += 1) {
+        fixtures.push_back({"short file of " + std::to_string(size) + " bytes", fixture_exact_size(size + 40, "")
+                                                                                   .substr(0, size)});
+    }
+
+    // Lines without ";" every few lines over many spans of the scan's second
+    // cursor, so that some span starts after one of them: not at a line start.
+    {
+        std::string lines;
+        for (u32 i = 0; lines.size() < 60000; i += 1) {
+            if (i % 3 == 1) {
+                lines += "x" + std::to_string(i % 13) + "\n";
+            } else {
+                lines += "s" + std::to_string(i % 50) + ";" + std::to_string(i % 40) + "." + std::to_string(i % 10) + "\n";
+            }
+        }
+        fixtures.push_back({"lines without ; across many spans", lines});
+    }
+    // Realistic lines, several chunks long.
+    fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
+    return fixtures;
+}
+
+// ---- random inputs --------------------------------------------------------------
+
+struct FixtureRandom {
+    u64 state;
+    u64 next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    u32 below(u32 limit) { return (u32)(next() % limit); }
+};
+
+static std::string fixture_random_name(FixtureRandom *random) {
+    static const char *const names[] = {"a",  "b",   "BA", "Ab",   "gs",   "wc", "Bo", "Bonn", "Station 1",
+                                        "Alexandra",   "Alexandria",   "Las Palmas de Gran Canaria", "\xc3\xa9"};
+    switch (random->below(8)) {
+    case 0: return "";
+    case 1: return std::string(30 + random->below(6), (char)('A' + random->below(3)));
+    case 2: {
+        std::string name;
+        u32 length = 1 + random->below(12);
+        // Any byte but ";" and the line feed.
+        for (u32 i = 0; i < length; i += 1) {
+            u8 byte = (u8)random->below(256);
+            if (byte == ';' || byte == '\n') byte = 'z';
+            name += (char)byte;
+        }
+        return name;
+    }
+    default: return names[random->below(sizeof(names) / sizeof(names[0]))];
+    }
+}
+
+static std::string fixture_random_temperature(FixtureRandom *random) {
+    if (random->below(10) != 0) {
+        std::string text = random->below(3) == 0 ? "-" : "";
+        if (random->below(2)) text += (char)('0' + random->below(10));
+        text += (char)('0' + random->below(10));
+        text += '.';
+        text += (char)('0' + random->below(10));
+        return text;
+    }
+    static const char alphabet[] = "0123456789-.;x +\r";
+    std::string text;
+    u32 length = random->below(9);
+    for (u32 i = 0; i < length; i += 1) text += alphabet[random->below(sizeof(alphabet) - 1)];
+    return text;
+}
+
+std::string differential_random_input(u64 seed, u64 size_limit) {
+    FixtureRandom random = {seed * 0x9E3779B97F4A7C15ull + 1};
+    std::string bytes;
+    while (bytes.size() < size_limit) {
+        bytes += fixture_random_name(&random);
+        // Now and then a line without ";", or with its line feed left out.
+        if (random.below(40) != 0) bytes += ';';
+        bytes += fixture_random_temperature(&random);
+        if (random.below(40) != 0) bytes += '\n';
+    }
+    // Cut anywhere: the last line may be incomplete.
+    return bytes.substr(0, bytes.size() - random.below(8));
+}

@@ -1,0 +1,21 @@
+// The inputs that every attempt must read as Attempt 01 reads them: one table of
+// fixtures for every malformed case and every boundary of the fast paths, and
+// seeded random inputs. The differential tests run them all; the fuzzer's seed
+// corpus starts from them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base_types.h"
+
+struct DifferentialFixture {
+    std::string what;
+    std::string bytes;
+};
+
+std::vector<DifferentialFixture> differential_fixtures();
+
+// A random input of up to about `size_limit` bytes: lines of well-formed and
+// malformed names and temperatures mixed, the same for the same seed.
+std::string differential_random_input(u64 seed, u64 size_limit);
