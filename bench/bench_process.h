@@ -11,6 +11,7 @@
 
 static inline Arena *bench_process_start(int argc, char **argv) {
     linux_process.page_size = getauxval(AT_PAGESZ);
+    linux_process_read_program_headers((const void *)getauxval(AT_PHDR), getauxval(AT_PHNUM));
     linux_process.argument_count = (u32)argc;
     linux_process.arguments = argv;
     console_init();

@@ -3,6 +3,7 @@
 #include <stb/stb_sprintf.h>
 
 #include "exit_codes.h"
+#include "processor.h"
 
 PlatformHandle console_input;
 PlatformHandle console_output;
@@ -29,7 +30,18 @@ void console_write(StringSlice text) { platform_console_write(console_output, te
 
 StringSlice system_error_text(u32 code) { return platform_error_text(code); }
 
+// The first thread that fails owns the message buffer and ends the process;
+// any other that fails meanwhile waits here for that end, so that one whole
+// message reaches standard error with its own code.
+static u32 fatal_error_claimed;
+
+static void fatal_error_claim() {
+    if (__atomic_exchange_n(&fatal_error_claimed, 1, __ATOMIC_ACQUIRE) == 0) return;
+    for (;;) processor_pause();
+}
+
 void fatal_error(u32 code) {
+    fatal_error_claim();
     // No arena here: the arena's own failures end up in this function.
     StringSlice text = system_error_text(code);
     int length;

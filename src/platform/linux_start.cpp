@@ -2,11 +2,14 @@
 // vector, the environment and the auxiliary vector on the stack; _start clears
 // the frame pointer, aligns the stack and hands that address over.
 #include "linux_process.h"
+#include "linux_syscall.h"
 
 extern "C" void program_entry();
 
 enum : u64 {
     LINUX_AT_NULL = 0,
+    LINUX_AT_PHDR = 3,
+    LINUX_AT_PHNUM = 5,
     LINUX_AT_PAGESZ = 6,
 };
 
@@ -15,11 +18,22 @@ extern "C" [[noreturn]] void linux_start(u64 *stack) {
     char **arguments = (char **)(stack + 1);
     char **environment = arguments + argument_count + 1;
     while (*environment) environment += 1;
+    const void *program_headers = 0;
+    u64 program_header_count = 0;
     for (u64 *auxiliary = (u64 *)(environment + 1); auxiliary[0] != LINUX_AT_NULL; auxiliary += 2) {
         if (auxiliary[0] == LINUX_AT_PAGESZ) linux_process.page_size = auxiliary[1];
+        if (auxiliary[0] == LINUX_AT_PHDR) program_headers = (const void *)auxiliary[1];
+        if (auxiliary[0] == LINUX_AT_PHNUM) program_header_count = auxiliary[1];
     }
     linux_process.argument_count = (u32)argument_count;
     linux_process.arguments = arguments;
+    linux_process_read_program_headers(program_headers, program_header_count);
+    // Thread-local data, the last error among it, needs its block before
+    // anything can fail; without one there is no console yet to say so.
+    u32 error = linux_thread_main_setup();
+    if (error != 0) {
+        for (;;) linux_syscall1(LINUX_SYS_EXIT_GROUP, (long)error);
+    }
     program_entry();
     __builtin_unreachable();
 }

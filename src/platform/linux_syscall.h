@@ -13,11 +13,25 @@ enum LinuxSyscall : long {
     LINUX_SYS_MMAP = 9,
     LINUX_SYS_MPROTECT = 10,
     LINUX_SYS_MUNMAP = 11,
+    LINUX_SYS_CLONE = 56,
+    LINUX_SYS_EXIT = 60,
     LINUX_SYS_FCNTL = 72,
     LINUX_SYS_FLOCK = 73,
     LINUX_SYS_FTRUNCATE = 77,
+    LINUX_SYS_ARCH_PRCTL = 158,
+    LINUX_SYS_FUTEX = 202,
+    LINUX_SYS_SCHED_GETAFFINITY = 204,
     LINUX_SYS_CLOCK_GETTIME = 228,
     LINUX_SYS_EXIT_GROUP = 231,
+};
+
+enum : long {
+    LINUX_PROT_NONE = 0,
+    LINUX_PROT_READ = 1,
+    LINUX_PROT_WRITE = 2,
+    LINUX_MAP_PRIVATE = 0x02,
+    LINUX_MAP_ANONYMOUS = 0x20,
+    LINUX_MAP_STACK = 0x20000,
 };
 
 static inline long linux_syscall1(long number, long a) {

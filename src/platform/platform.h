@@ -1,7 +1,8 @@
 // The operating-system contract. Everything above this header is written once;
 // each backend (platform_linux.cpp, platform_windows.cpp) implements it with the
 // system's own calls, and the build picks one. Failing operations leave their
-// reason for platform_last_error, the system's own error code.
+// reason for platform_last_error, the system's own error code, which is kept
+// for each thread apart.
 #pragma once
 
 #include "base_types.h"
@@ -30,6 +31,7 @@ u32 platform_console_output_utf8();
 // Writes the bytes as console text; the outcome is not reported.
 void platform_console_write(PlatformHandle handle, const void *bytes, u32 count);
 
+// The calling thread's last error; other threads' failures do not change it.
 u32 platform_last_error();
 void platform_last_error_clear();
 
@@ -88,3 +90,19 @@ void platform_file_close(PlatformHandle file);
 // A fixed rate in counts per second, and a monotonic count at that rate.
 u64 platform_counter_frequency();
 u64 platform_counter_now();
+
+// ---- threads ----------------------------------------------------------------
+
+// The processors that the process may run on (its affinity mask); at least 1.
+u32 platform_processor_count();
+
+typedef void PlatformThreadEntry(void *argument);
+
+// Runs entry(argument) on a new thread with a stack of at least stack_size
+// bytes. PLATFORM_INVALID_HANDLE on failure. When the entry returns, the thread
+// ends; every thread must be joined.
+PlatformHandle platform_thread_start(PlatformThreadEntry *entry, void *argument, u64 stack_size);
+
+// Waits until the thread has ended and releases what it held. Everything the
+// thread wrote is visible to the caller afterwards.
+void platform_thread_join(PlatformHandle thread);

@@ -1,13 +1,19 @@
 // The Linux backend of the platform contract, on raw system calls. The last
 // error is the error number of the last failed call, kept here since there is no
-// C library errno.
+// C library errno. Threads: linux_thread.cpp.
+#include "linux_error.h"
 #include "linux_process.h"
 #include "linux_syscall.h"
 #include "platform.h"
 
 LinuxProcess linux_process;
 
-static u32 linux_last_error;
+// One per thread, in the thread-local block that every thread gets at start:
+// the tool's start-up and platform_thread_start lay it out from the program's
+// PT_TLS template (linux_thread.cpp); under a C library (the tests) the library
+// does so for the first thread. A worker's failure then never hides or replaces
+// the reason another thread is about to report.
+static thread_local u32 linux_last_error;
 
 enum : long {
     LINUX_O_RDONLY = 0,
@@ -18,19 +24,13 @@ enum : long {
     LINUX_LOCK_SH = 1,
     LINUX_LOCK_EX = 2,
     LINUX_LOCK_NB = 4,
-    LINUX_PROT_NONE = 0,
-    LINUX_PROT_READ = 1,
-    LINUX_PROT_WRITE = 2,
-    LINUX_MAP_PRIVATE = 0x02,
-    LINUX_MAP_ANONYMOUS = 0x20,
     LINUX_CLOCK_MONOTONIC = 1,
     LINUX_EISDIR = 21,
     LINUX_S_IFMT = 0170000,
     LINUX_S_IFDIR = 0040000,
 };
 
-// Keeps the error number of a failed call; true when the call failed.
-static bool linux_failed(long result) {
+bool linux_failed(long result) {
     if (!linux_syscall_failed(result)) return false;
     linux_last_error = (u32)-result;
     return true;

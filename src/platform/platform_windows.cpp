@@ -15,15 +15,6 @@ static PlatformHandle windows_platform_handle(HANDLE handle) { return (PlatformH
 
 // ---- process, console and errors -------------------------------------------
 
-static const DWORD WINDOWS_STANDARD_HANDLES[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-
-PlatformHandle platform_standard_handle(StandardStream stream) {
-    return windows_platform_handle(GetStdHandle(WINDOWS_STANDARD_HANDLES[stream]));
-}
-
-u32 platform_console_input_utf8() { return SetConsoleCP(CP_UTF8) ? 1 : 0; }
-u32 platform_console_output_utf8() { return SetConsoleOutputCP(CP_UTF8) ? 1 : 0; }
-
 // WriteConsoleA refuses a file or a pipe, and the text would be lost: such a
 // handle gets the same bytes through WriteFile. Which kind a handle is gets
 // asked once, so that a write stays one system call.
@@ -61,6 +52,20 @@ static WindowsStreamKind windows_stream_kind(PlatformHandle handle) {
     }
     return kind;
 }
+
+static const DWORD WINDOWS_STANDARD_HANDLES[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+PlatformHandle platform_standard_handle(StandardStream stream) {
+    PlatformHandle handle = windows_platform_handle(GetStdHandle(WINDOWS_STANDARD_HANDLES[stream]));
+    // Asked now, while the process has one thread: a worker's fatal-error
+    // message must not race the first thread's console text for a place in
+    // the table.
+    if (handle != PLATFORM_INVALID_HANDLE) windows_stream_kind(handle);
+    return handle;
+}
+
+u32 platform_console_input_utf8() { return SetConsoleCP(CP_UTF8) ? 1 : 0; }
+u32 platform_console_output_utf8() { return SetConsoleOutputCP(CP_UTF8) ? 1 : 0; }
 
 void platform_console_write(PlatformHandle handle, const void *bytes, u32 count) {
     if (windows_stream_kind(handle) == WINDOWS_STREAM_CONSOLE) {
@@ -168,4 +173,51 @@ u64 platform_counter_now() {
     LARGE_INTEGER count;
     QueryPerformanceCounter(&count);
     return (u64)count.QuadPart;
+}
+
+// ---- threads ----------------------------------------------------------------
+
+u32 platform_processor_count() {
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) return 1;
+    u32 count = 0;
+    for (DWORD_PTR bits = process_mask; bits != 0; bits &= bits - 1) count += 1;
+    return count != 0 ? count : 1;
+}
+
+// A thread procedure has its own signature; this record carries the entry and
+// its argument to it, and the new thread gives the record back first thing.
+struct WindowsThreadStart {
+    PlatformThreadEntry *entry;
+    void *argument;
+};
+
+static DWORD WINAPI windows_thread_run(void *parameter) {
+    WindowsThreadStart start = *(WindowsThreadStart *)parameter;
+    VirtualFree(parameter, 0, MEM_RELEASE);
+    start.entry(start.argument);
+    return 0;
+}
+
+PlatformHandle platform_thread_start(PlatformThreadEntry *entry, void *argument, u64 stack_size) {
+    WindowsThreadStart *start =
+        (WindowsThreadStart *)VirtualAlloc(0, sizeof(WindowsThreadStart), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!start) return PLATFORM_INVALID_HANDLE;
+    start->entry = entry;
+    start->argument = argument;
+    // The size is the stack's reservation; the system commits it as it grows.
+    HANDLE thread = CreateThread(0, (SIZE_T)stack_size, windows_thread_run, start, STACK_SIZE_PARAM_IS_A_RESERVATION, 0);
+    if (!thread) {
+        DWORD error = GetLastError();
+        VirtualFree(start, 0, MEM_RELEASE);
+        SetLastError(error);
+        return PLATFORM_INVALID_HANDLE;
+    }
+    return windows_platform_handle(thread);
+}
+
+void platform_thread_join(PlatformHandle thread) {
+    WaitForSingleObject(windows_handle(thread), INFINITE);
+    CloseHandle(windows_handle(thread));
 }

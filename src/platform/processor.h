@@ -15,3 +15,6 @@ static inline u64 processor_timestamp_ordered() {
 }
 
 static inline void processor_fence() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
+
+// Tells the processor that the thread is spinning on a value another one sets.
+static inline void processor_pause() { _mm_pause(); }

@@ -1,5 +1,6 @@
 // The unit tests start through the C library, so they hand the platform
-// backend what the tool's own start-up would: the page size and the arguments.
+// backend what the tool's own start-up would: the page size, the arguments and
+// the program headers, from which threads get their thread-local blocks.
 #include <gtest/gtest.h>
 #include <sys/auxv.h>
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     // After GoogleTest has taken its own flags out of the vector.
     linux_process.page_size = getauxval(AT_PAGESZ);
+    linux_process_read_program_headers((const void *)getauxval(AT_PHDR), getauxval(AT_PHNUM));
     linux_process.argument_count = (u32)argc;
     linux_process.arguments = argv;
     return RUN_ALL_TESTS();
