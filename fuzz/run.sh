@@ -8,8 +8,8 @@
 #
 # New inputs that widen coverage go to build-fuzz/corpus, outside the source
 # tree; an input that makes a difference or a sanitizer report is saved in
-# build-fuzz/findings and the script fails. Skips with a message, and succeeds,
-# when clang 14 is missing, or on purpose with STATIONBENCH_SKIP_FUZZ=1.
+# build-fuzz/findings and the script fails. Fails when clang 14 is missing;
+# skips with a message, and succeeds, on purpose with STATIONBENCH_SKIP_FUZZ=1.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,8 +22,9 @@ if [ "${STATIONBENCH_SKIP_FUZZ:-0}" = 1 ]; then
     exit 0
 fi
 if ! command -v clang++-14 >/dev/null 2>&1; then
-    echo "Fuzzing skipped: clang++-14 not found (Debian packages clang-14, libclang-rt-14-dev)."
-    exit 0
+    echo "clang++-14 not found: run scripts/install-packages.sh (Debian packages clang-14, libclang-rt-14-dev)," >&2
+    echo "or skip the fuzzer on purpose with STATIONBENCH_SKIP_FUZZ=1." >&2
+    exit 1
 fi
 
 cmake -S "$root" -B "$build" -DSTATIONBENCH_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \

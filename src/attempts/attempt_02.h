@@ -1,8 +1,8 @@
 // Attempt 02: the same result line as Attempt 01, byte for byte, from one thread
 // as fast as it can read. The file is read in order, and each station's
 // readings are added in that order as Attempt 01 adds them, so even the mean's
-// last bit agrees. Lines are found 64 bytes at a step and looked up in a table
-// of its own (station_index.h) by the kernel for this processor (scan_kernel.h).
+// last bit agrees. Lines are looked up in a table of its own (station_index.h)
+// by the scan kernel for this processor (scan_kernel.h).
 #pragma once
 
 #include "attempt_frame.h"

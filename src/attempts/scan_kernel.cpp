@@ -3,8 +3,7 @@
 #include "../platform/processor_features.h"
 
 const ScanKernel scan_kernels[] = {
-    {"avx2", PROCESSOR_FEATURE_AVX2 | PROCESSOR_FEATURE_BMI1 | PROCESSOR_FEATURE_BMI2 | PROCESSOR_FEATURE_POPCNT,
-     scan_kernel_avx2},
+    {"avx2", PROCESSOR_FEATURE_AVX2 | PROCESSOR_FEATURE_BMI1 | PROCESSOR_FEATURE_BMI2, scan_kernel_avx2},
     {"baseline", 0, scan_kernel_baseline},
 };
 

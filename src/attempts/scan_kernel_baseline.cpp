@@ -1,5 +1,5 @@
-// The scan on baseline x86-64: 128-bit SSE2 compares in pairs, and bit counts
-// without POPCNT. It runs on every x86-64 processor.
+// The scan on baseline x86-64: 128-bit SSE2 compares in pairs. It runs on every
+// x86-64 processor.
 #include <emmintrin.h>
 
 #include "scan_kernel.h"
@@ -23,6 +23,13 @@ static inline u64 scan_bytes_semicolon(ScanBytes v) {
     return (u64)__builtin_ctzll(bits | (1ull << 32));
 }
 
+static inline u64 scan_bytes_line_feed(ScanBytes v) {
+    __m128i line_feed = _mm_set1_epi8('\n');
+    u64 bits = (u32)_mm_movemask_epi8(_mm_cmpeq_epi8(v.low, line_feed)) |
+               ((u32)_mm_movemask_epi8(_mm_cmpeq_epi8(v.high, line_feed)) << 16);
+    return (u64)__builtin_ctzll(bits | (1ull << 32));
+}
+
 static inline ScanBytes scan_bytes_keep(ScanBytes v, const u8 *mask) {
     return {_mm_and_si128(v.low, _mm_loadu_si128((const __m128i *)mask)),
             _mm_and_si128(v.high, _mm_loadu_si128((const __m128i *)(mask + 16)))};
@@ -32,30 +39,6 @@ static inline bool scan_bytes_equal(ScanBytes v, const u8 *stored) {
     __m128i low = _mm_cmpeq_epi8(v.low, _mm_load_si128((const __m128i *)stored));
     __m128i high = _mm_cmpeq_epi8(v.high, _mm_load_si128((const __m128i *)(stored + 16)));
     return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
-}
-
-static inline void scan_bytes_store(ScanBytes v, u8 *to) {
-    _mm_storeu_si128((__m128i *)to, v.low);
-    _mm_storeu_si128((__m128i *)(to + 16), v.high);
-}
-
-static inline u64 scan_block_line_feeds(const u8 *block) {
-    __m128i line_feed = _mm_set1_epi8('\n');
-    u64 bits = 0;
-    for (u32 part = 0; part < 4; part += 1) {
-        __m128i bytes = _mm_loadu_si128((const __m128i *)(block + 16 * part));
-        bits |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)) << (16 * part);
-    }
-    return bits;
-}
-
-static inline u64 scan_trailing_zeros(u64 bits) { return bits ? (u64)__builtin_ctzll(bits) : 64; }
-
-static inline u64 scan_bit_count(u64 bits) {
-    bits = bits - ((bits >> 1) & 0x5555555555555555ull);
-    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return (bits * 0x0101010101010101ull) >> 56;
 }
 
 #include "scan_kernel_body.h"

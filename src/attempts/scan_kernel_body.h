@@ -4,30 +4,33 @@
 //   ScanBytes                        32 bytes of input in registers
 //   scan_bytes_load(bytes)           32 bytes from anywhere
 //   scan_bytes_semicolon(v)          the index of the first ";", 32 for none
+//   scan_bytes_line_feed(v)          the index of the first line feed, 32 for none
 //   scan_bytes_keep(v, mask)         v and the 32 bytes at mask
 //   scan_bytes_equal(v, stored)      against 32 bytes at a 32-byte boundary
-//   scan_bytes_store(v, to)          32 bytes out
-//   scan_block_line_feeds(block)     bit i set where byte i of 64 is "\n"
-//   scan_trailing_zeros(bits)        64 for no bit
-//   scan_bit_count(bits)
 //
-// The work of a line has no dependence on the line before it: the line feeds of
-// a chunk are found first, 64 bytes at a step, so every line's start and end are
-// known before its name and temperature are looked at. Lines of the common form
-// (a name under 32 bytes, a temperature of temperature_lookup's forms) go the
-// fast way; every other line takes Attempt 01's rules byte by byte.
+// A line of the common form (a name under 32 bytes and its whole line within
+// the 32 bytes from its start, a temperature of temperature_lookup's forms)
+// goes the fast way: one 32-byte load finds its ";" and its line feed, a
+// 32-byte compare its station, one lookup its value. Every other line takes
+// Attempt 01's rules byte by byte.
 //
-// The fast way is bound by the processor's integer units, so it keeps to few
-// integer operations: lookups by byte offset, masks from tables, the vector
-// units for the name.
+// The next line's start depends on this line's end, so one line follows the
+// other by the latency of a load and a compare. Two cursors keep the processor
+// busy: the first takes the lines of a span in order and folds them at once;
+// the second takes the lines of the following span as long as they are of the
+// fast form with a station already known, and only notes their slots and
+// values, folded when the first cursor has reached the second span's start. So
+// every reading is still added in file order, and stations first appear in file
+// order. Should the first cursor pass over the second span's start (a line
+// without ";" runs across it), the second cursor's notes are dropped.
 #pragma once
 
 #include "line_rules.h"
 #include "scan_kernel.h"
 
 enum : u64 {
-    // The fast way reads 8 bytes before a line feed, and 64 from a line start or
-    // a block: lines that start earlier or later than this go the exact way.
+    // The fast way reads 8 bytes before a line feed, and 32 from a line start:
+    // lines that start earlier or later than this go the exact way.
     SCAN_FAST_FIRST_LINE = 8,
     SCAN_FAST_MARGIN = 64,
 };
@@ -38,33 +41,32 @@ SCAN_TARGET static inline u64 scan_load_word(const u8 *bytes) {
     return word;
 }
 
-// The offsets from `begin` of every line feed in [begin, end), in order. Writes
-// up to 8 entries past the count. Reads 64-byte blocks from `begin`, so up to 63
-// bytes past `end`.
-SCAN_TARGET static inline u32 scan_find_line_feeds(const u8 *view, u64 begin, u64 end, u16 *offsets) {
-    u32 count = 0;
-    for (u64 block = begin; block < end; block += 64) {
-        u64 bits = scan_block_line_feeds(view + block);
-        if (end - block < 64) bits &= ((u64)1 << (end - block)) - 1;
-        u32 base = (u32)(block - begin);
-        u32 found = (u32)scan_bit_count(bits);
-        u16 *out = offsets + count;
-        // Eight writes whatever the count, so that the branch on the count is
-        // all but never taken; entries past the count are never read.
-        for (u32 k = 0; k < 8; k += 1) {
-            // Plain stores: gathered into a vector, they cost more than they
-            // save, and the compiler cannot gather what it cannot see together.
-            __asm__("" : "+r"(out));
-            out[k] = (u16)(base + scan_trailing_zeros(bits));
-            bits &= bits - 1;
-        }
-        for (u32 k = 8; bits != 0; k += 1) {
-            out[k] = (u16)(base + scan_trailing_zeros(bits));
-            bits &= bits - 1;
-        }
-        count += found;
+struct ScanLine {
+    StationIndexSlot *slot;  // null when the name is not in its home slot
+    f64 value;
+    u64 next;  // the start of the line after it
+};
+
+// The line at `line_start` the fast way; false when it is not of the fast form.
+SCAN_TARGET static inline bool scan_fast_line(const u8 *view, u64 line_start, StationIndexSlot *slots,
+                                              const TemperatureEntry *temperatures, ScanLine *out) {
+    const u8 *line = view + line_start;
+    ScanBytes bytes = scan_bytes_load(line);
+    u64 name_length = scan_bytes_semicolon(bytes);
+    u64 line_feed = scan_bytes_line_feed(bytes);
+    // Wraps round when the ";" lies past the line feed.
+    u64 text_length = line_feed - name_length - 1;
+    if (line_feed >= 32 ||
+        !temperature_lookup(temperatures, scan_load_word(line + line_feed - 8), text_length, &out->value)) {
+        return false;
     }
-    return count;
+    const u8 *mask = scan_keep_mask + 31 - name_length;
+    ScanBytes key = scan_bytes_keep(bytes, mask);
+    u64 home = station_index_home_offset(scan_load_word(line) & scan_load_word(mask), name_length);
+    StationIndexSlot *slot = (StationIndexSlot *)((u8 *)slots + home);
+    out->slot = scan_bytes_equal(key, slot->key) ? slot : 0;
+    out->next = line_start + line_feed + 1;
+    return true;
 }
 
 // One line by Attempt 01's rules: the start of the next line, or 0 when no
@@ -74,6 +76,29 @@ SCAN_TARGET __attribute__((noinline, cold)) static u64 scan_exact_line(StationIn
     InputLine line;
     if (!input_line_at(view, size, line_start, &line)) return 0;
     station_index_add_name(index, line.name, parse_temperature(line.temperature));
+    return line.next;
+}
+
+// A name that is not in its home slot: elsewhere in the table, new, or dropped.
+SCAN_TARGET __attribute__((noinline)) static void scan_other_slot(StationIndex *index, const u8 *view, u64 line_start,
+                                                                 f64 value) {
+    u64 name_length = scan_bytes_semicolon(scan_bytes_load(view + line_start));
+    station_index_add_name(index, {view + line_start, (u32)name_length}, value);
+}
+
+// The first cursor's step: one line in order, whatever it holds. The start of
+// the next line, or 0 when no complete line is left.
+SCAN_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *view, u64 size, u64 line_start,
+                                                 StationIndexSlot *slots, const TemperatureEntry *temperatures) {
+    ScanLine line;
+    if (!scan_fast_line(view, line_start, slots, temperatures, &line)) {
+        return scan_exact_line(index, view, size, line_start);
+    }
+    if (line.slot) {
+        station_index_fold(line.slot, line.value);
+    } else {
+        scan_other_slot(index, view, line_start, line.value);
+    }
     return line.next;
 }
 
@@ -87,51 +112,52 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
         if (next == 0) return line_start;
         line_start = next;
     }
-    u16 *offsets = index->line_feed_offsets;
     StationIndexSlot *slots = index->slots;
     const TemperatureEntry *temperatures = index->temperatures;
+    StationIndexSlot **noted_slots = index->noted_slots;
+    f64 *noted_values = index->noted_values;
     while (line_start < fast_end) {
-        u64 chunk_begin = line_start;
-        u64 chunk_end = fast_end - chunk_begin > SCAN_CHUNK_BYTES ? chunk_begin + SCAN_CHUNK_BYTES : fast_end;
-        u32 count = scan_find_line_feeds(view, chunk_begin, chunk_end, offsets);
-        if (count == 0) {
-            // A line longer than the chunk.
-            u64 next = scan_exact_line(index, view, size, line_start);
+        // The second span starts after the first line feed from SCAN_SPAN_BYTES on.
+        u64 second_start = line_start + SCAN_SPAN_BYTES;
+        if (fast_end - line_start >= 2 * SCAN_SPAN_BYTES + 128) {
+            u64 limit = second_start + 64;
+            while (second_start < limit && view[second_start - 1] != '\n') second_start += 1;
+        }
+        if (second_start + SCAN_SPAN_BYTES > fast_end || view[second_start - 1] != '\n') {
+            // Near the end, or a long line there: one cursor for a while.
+            u64 next = scan_step_in_order(index, view, size, line_start, slots, temperatures);
             if (next == 0) return line_start;
             line_start = next;
+            continue;
         }
-        u32 i = 0;
-        while (i < count) {
-            u64 line_feed = chunk_begin + offsets[i];
-            const u8 *line = view + line_start;
-            ScanBytes bytes = scan_bytes_load(line);
-            u64 name_length = scan_bytes_semicolon(bytes);
-            // Wraps round when the ";" lies past the line feed.
-            u64 text_length = line_feed - line_start - name_length - 1;
-            f64 value;
-            if (name_length < STATION_KEY_BYTES &&
-                temperature_lookup(temperatures, scan_load_word(view + line_feed - 8), text_length, &value)) {
-                const u8 *mask = scan_keep_mask + 31 - name_length;
-                ScanBytes key = scan_bytes_keep(bytes, mask);
-                u64 home = station_index_home_offset(scan_load_word(line) & scan_load_word(mask), name_length);
-                StationIndexSlot *slot = (StationIndexSlot *)((u8 *)slots + home);
-                if (scan_bytes_equal(key, slot->key)) {
-                    station_index_fold(slot, value);
-                } else {
-                    alignas(32) u8 stored[STATION_KEY_BYTES];
-                    scan_bytes_store(key, stored);
-                    station_index_add(index, stored, {line, (u32)name_length}, (u32)(home / sizeof(StationIndexSlot)),
-                                      value);
-                }
-                line_start = line_feed + 1;
-                i += 1;
+        u64 second_end = second_start + SCAN_SPAN_BYTES;
+        u64 second = second_start;
+        u64 first = line_start;
+        u64 noted = 0;
+        bool noting = true;
+        while (first < second_start) {
+            u64 next = scan_step_in_order(index, view, size, first, slots, temperatures);
+            if (next == 0) return first;
+            first = next;
+            if (!noting) continue;
+            ScanLine line;
+            if (second >= second_end || !scan_fast_line(view, second, slots, temperatures, &line) || !line.slot) {
+                noting = false;
                 continue;
             }
-            u64 next = scan_exact_line(index, view, size, line_start);
-            if (next == 0) return line_start;
-            line_start = next;
-            while (i < count && chunk_begin + offsets[i] < line_start) i += 1;
+            noted_slots[noted] = line.slot;
+            noted_values[noted] = line.value;
+            noted += 1;
+            second = line.next;
         }
+        if (first != second_start) {
+            // The first cursor ran across the second span's start, which was
+            // no line start after all.
+            line_start = first;
+            continue;
+        }
+        for (u64 i = 0; i < noted; i += 1) station_index_fold(noted_slots[i], noted_values[i]);
+        line_start = second;
     }
     while (line_start < end) {
         u64 next = scan_exact_line(index, view, size, line_start);

@@ -59,7 +59,8 @@ StationIndex *station_index_create(Arena *arena) {
     index->names = (StringSlice *)station_index_push_zeroed(arena, sizeof(StringSlice) * STATION_INDEX_SLOTS, 8);
     index->first_seen = (u32 *)station_index_push_zeroed(arena, sizeof(u32) * STATION_MAP_CAPACITY, 8);
     index->temperatures = temperature_table();
-    index->line_feed_offsets = (u16 *)arena_push(arena, sizeof(u16) * (SCAN_CHUNK_BYTES + 64));
+    index->noted_slots = (StationIndexSlot **)arena_push(arena, sizeof(StationIndexSlot *) * SCAN_NOTES);
+    index->noted_values = (f64 *)arena_push(arena, sizeof(f64) * SCAN_NOTES);
     return index;
 }
 

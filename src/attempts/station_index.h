@@ -15,8 +15,10 @@ enum : u32 {
     STATION_INDEX_SLOT_BITS = 13,
     STATION_INDEX_SLOTS = 1u << STATION_INDEX_SLOT_BITS,
     TEMPERATURE_TABLE_SIZE = 1u << 12,
-    // The scan finds the line feeds of this many bytes at a time, as 16-bit offsets.
-    SCAN_CHUNK_BYTES = 16384,
+    // The scan's second cursor takes spans of this many bytes, and notes at most
+    // SCAN_NOTES lines of one: lines of the fast form have at least 6 bytes.
+    SCAN_SPAN_BYTES = 8192,
+    SCAN_NOTES = SCAN_SPAN_BYTES / 6 + 8,
 };
 
 // A name shorter than STATION_KEY_BYTES followed by its ";" and zeros, or the
@@ -44,7 +46,9 @@ struct StationIndex {
     u32 *first_seen;          // slot numbers in order of first appearance
     u32 station_count;        // at most STATION_MAP_CAPACITY
     const TemperatureEntry *temperatures;  // temperature_table()
-    u16 *line_feed_offsets;  // the scan's own: SCAN_CHUNK_BYTES + 64 entries
+    // The scan's own: the slots and values that its second cursor notes.
+    StationIndexSlot **noted_slots;  // SCAN_NOTES
+    f64 *noted_values;               // SCAN_NOTES
 };
 
 // Takes the table from the arena and fills it in; it stays there for the caller

@@ -6,6 +6,21 @@
 #include "attempt_registry.h"
 #include "run_statistics.h"
 
+StringSlice benchmark_format_summary(Arena *arena, StringSlice label, const RunStatistics *statistics,
+                                     u64 ticks_per_second) {
+    f64 seconds = clock_seconds(statistics->average, ticks_per_second);
+    f64 milliseconds = seconds * 1000.0;
+    f64 microseconds = milliseconds * 1000.0;
+    return format_to_arena(
+        arena,
+        "%.*s - Average %$.5llu ticks (%fs - %fms - %fus)(min: %$.5llu, 25%%: %$.5llu, median: %$.5llu, 75%%: "
+        "%$.5llu, 99%%: %$.5llu, max: %$.5llu)\n",
+        (int)label.count, (const char *)label.bytes, (unsigned long long)statistics->average, seconds, milliseconds,
+        microseconds, (unsigned long long)statistics->min, (unsigned long long)statistics->p25,
+        (unsigned long long)statistics->median, (unsigned long long)statistics->p75,
+        (unsigned long long)statistics->p99, (unsigned long long)statistics->max);
+}
+
 u32 run_benchmark(Arena *arena) {
     StringSlice summaries[ATTEMPT_REGISTRY_CAPACITY] = {};
     tsc_frequency = calibrate_tsc(100);
@@ -36,18 +51,8 @@ u32 run_benchmark(Arena *arena) {
         compute_run_statistics(&statistics, arena, measured_timings);
         arena_pop_to(arena, attempt_position);
 
-        f64 seconds = clock_seconds(statistics.average, tsc_frequency);
-        f64 milliseconds = seconds * 1000.0;
-        f64 microseconds = milliseconds * 1000.0;
         // Made after the pop, so it stays allocated for the closing repeat.
-        summaries[attempt_index] = format_to_arena(
-            arena,
-            "%.*s - Average %$.5llu ticks (%fs - %fms - %fus)(min: %$.5llu, 25%%: %$.5llu, median: %$.5llu, 75%%: "
-            "%$.5llu, 99%%: %$.5llu, max: %$.5llu)\n",
-            label_count, label, (unsigned long long)statistics.average, seconds, milliseconds, microseconds,
-            (unsigned long long)statistics.min, (unsigned long long)statistics.p25,
-            (unsigned long long)statistics.median, (unsigned long long)statistics.p75,
-            (unsigned long long)statistics.p99, (unsigned long long)statistics.max);
+        summaries[attempt_index] = benchmark_format_summary(arena, attempt->label, &statistics, tsc_frequency);
         console_write(summaries[attempt_index]);
     }
     console_write(SLICE_LITERAL("Benchmarks done!\n\n\n"));

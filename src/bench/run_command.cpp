@@ -25,8 +25,12 @@ u32 run_attempt(Arena *arena, u32 attempt_index) {
     tsc_frequency = calibrate_tsc(100);
     clock_warm_up();
     attempt_registry[attempt_index].entry(arena, &timings, 0);
-    run_print_interval(arena, SLICE_LITERAL("Reading"), timings.parse_start, timings.parse_end);
-    run_print_interval(arena, SLICE_LITERAL("Output"), timings.output_start, timings.output_end);
-    run_print_interval(arena, SLICE_LITERAL("Overall"), timings.attempt_start, timings.attempt_end);
+    run_print_timings(arena, &timings);
     return 0;
+}
+
+void run_print_timings(Arena *arena, const AttemptTimings *timings) {
+    run_print_interval(arena, SLICE_LITERAL("Reading"), timings->parse_start, timings->parse_end);
+    run_print_interval(arena, SLICE_LITERAL("Output"), timings->output_start, timings->output_end);
+    run_print_interval(arena, SLICE_LITERAL("Overall"), timings->attempt_start, timings->attempt_end);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "../attempts/attempt_timings.h"
 #include "../memory/arena.h"
 
 // The run command: one attempt, its result line and its timing lines.
 u32 run_attempt(Arena *arena, u32 attempt_index);
+
+// The Reading, Output and Overall lines of an attempt's timings, in seconds at
+// tsc_frequency.
+void run_print_timings(Arena *arena, const AttemptTimings *timings);

@@ -4,10 +4,18 @@
 #include "../platform/console.h"
 #include "../timing/clock.h"
 
+void generate_file_abandon(PlatformHandle file) {
+    // The close and the removal must not replace the write's own error.
+    u32 code = platform_last_error();
+    platform_file_close(file);
+    platform_file_delete((const char *)measurements_file_name.bytes);
+    fatal_error(code);
+}
+
 void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count) {
     while (count > 0) {
         u32 written;
-        if (!platform_file_write(file, bytes, count, &written)) fatal_last_error();
+        if (!platform_file_write(file, bytes, count, &written)) generate_file_abandon(file);
         bytes += written;
         count -= written;
     }

@@ -7,8 +7,13 @@
 #include "generator.h"
 #include "station_table.h"
 
+// Only a build for the tests sets it, to make short files with the whole command.
+#ifndef STATIONBENCH_GENERATE_LINE_COUNT
+#define STATIONBENCH_GENERATE_LINE_COUNT 1000000000
+#endif
+
 enum : u64 {
-    GENERATE_LINE_COUNT = 1000000000,
+    GENERATE_LINE_COUNT = STATIONBENCH_GENERATE_LINE_COUNT,
     GENERATE_BUFFER_SIZE = 131072,
     // Progress every 100,000 lines up to this index, every 1,000,000 after it.
     GENERATE_PROGRESS_FINE_LIMIT = 1000000,
@@ -63,6 +68,11 @@ static inline u64 generate_progress_next(u64 index) {
 // Writes every byte, going on after short writes; a failed write ends the process
 // with the system's error, so a full disk never passes for a finished file.
 void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count);
+
+// After a failed write on the file: closes and removes measurements.txt, which
+// this run created or emptied, so that no truncated file is left for a later
+// run to take as whole, then ends the process with the write's error.
+[[noreturn]] void generate_file_abandon(PlatformHandle file);
 
 // Writes what the buffer holds, if anything, and empties it.
 void generate_output_flush(GenerateOutput *output);

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "console.h"
 #include "platform.h"
 
 CommandLine command_line;
@@ -10,6 +11,9 @@ StringSlice next_argument() {
     CommandLine *line = &command_line;
     if (!line->text) {
         line->text = (const u8 *)platform_command_line();
+        // Without the line there is no command; that is a failure of the
+        // system's memory, not a missing argument.
+        if (!line->text) fatal_last_error();
         u32 length = 0;
         while (line->text[length] != 0) length += 1;
         line->length = length;

@@ -30,18 +30,16 @@ void console_write(StringSlice text) { platform_console_write(console_output, te
 
 StringSlice system_error_text(u32 code) { return platform_error_text(code); }
 
-// The first thread that fails owns the message buffer and ends the process;
-// any other that fails meanwhile waits here for that end, so that one whole
-// message reaches standard error with its own code.
-static u32 fatal_error_claimed;
-
-static void fatal_error_claim() {
-    if (__atomic_exchange_n(&fatal_error_claimed, 1, __ATOMIC_ACQUIRE) == 0) return;
-    for (;;) processor_pause();
-}
+// Set by the first caller of fatal_error.
+static u32 fatal_error_entered;
 
 void fatal_error(u32 code) {
-    fatal_error_claim();
+    // Threads that fail at the same time would write into one buffer: only the
+    // first formats and writes its message, and the others wait for the exit it
+    // makes, which ends them too.
+    if (__atomic_exchange_n(&fatal_error_entered, 1, __ATOMIC_ACQ_REL) != 0) {
+        for (;;) processor_pause();
+    }
     // No arena here: the arena's own failures end up in this function.
     StringSlice text = system_error_text(code);
     int length;

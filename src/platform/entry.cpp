@@ -1,6 +1,7 @@
 // The process entry point: services come up in a fixed order, the command word
 // picks the command, and its result is the exit code.
 #include "../bench/benchmark_command.h"
+#include "../bench/help_command.h"
 #include "../bench/run_command.h"
 #include "../generate/generate.h"
 #include "../generate/generator.h"
@@ -29,6 +30,10 @@ static u32 program_dispatch(Arena *arena) {
         // No index, or one that is not a number, selects attempt 0.
         parse_decimal(next_argument(), &attempt_index);
         return run_attempt(arena, attempt_index);
+    }
+    if (slices_equal(command, SLICE_LITERAL("help")) || slices_equal(command, SLICE_LITERAL("-h")) ||
+        slices_equal(command, SLICE_LITERAL("--help"))) {
+        return run_help(arena);
     }
     console_write(format_to_arena(arena,
                                   "Invalid argument \"%.*s\" - Has to be \"generate\", \"benchmark\", or \"run\".\n",

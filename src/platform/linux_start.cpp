@@ -2,6 +2,7 @@
 // vector, the environment and the auxiliary vector on the stack; _start clears
 // the frame pointer, aligns the stack and hands that address over.
 #include "linux_process.h"
+#include "linux_signals.h"
 #include "linux_syscall.h"
 
 extern "C" void program_entry();
@@ -34,6 +35,9 @@ extern "C" [[noreturn]] void linux_start(u64 *stack) {
     if (error != 0) {
         for (;;) linux_syscall1(LINUX_SYS_EXIT_GROUP, (long)error);
     }
+    // Before anything runs, so that no write and no mapped page meets the
+    // default actions.
+    linux_signals_init();
     program_entry();
     __builtin_unreachable();
 }

@@ -13,11 +13,15 @@ enum LinuxSyscall : long {
     LINUX_SYS_MMAP = 9,
     LINUX_SYS_MPROTECT = 10,
     LINUX_SYS_MUNMAP = 11,
+    LINUX_SYS_RT_SIGACTION = 13,
+    LINUX_SYS_RT_SIGPROCMASK = 14,
+    LINUX_SYS_RT_SIGRETURN = 15,
     LINUX_SYS_CLONE = 56,
     LINUX_SYS_EXIT = 60,
     LINUX_SYS_FCNTL = 72,
     LINUX_SYS_FLOCK = 73,
     LINUX_SYS_FTRUNCATE = 77,
+    LINUX_SYS_UNLINK = 87,
     LINUX_SYS_ARCH_PRCTL = 158,
     LINUX_SYS_FUTEX = 202,
     LINUX_SYS_SCHED_GETAFFINITY = 204,
@@ -51,6 +55,16 @@ static inline long linux_syscall3(long number, long a, long b, long c) {
     __asm__ volatile("syscall"
                      : "=a"(result)
                      : "a"(number), "D"(a), "S"(b), "d"(c)
+                     : "rcx", "r11", "memory");
+    return result;
+}
+
+static inline long linux_syscall4(long number, long a, long b, long c, long d) {
+    long result;
+    register long r10 __asm__("r10") = d;
+    __asm__ volatile("syscall"
+                     : "=a"(result)
+                     : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
                      : "rcx", "r11", "memory");
     return result;
 }

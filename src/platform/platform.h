@@ -24,7 +24,8 @@ enum StandardStream {
 // The handle of a standard stream, or PLATFORM_INVALID_HANDLE when it cannot be had.
 PlatformHandle platform_standard_handle(StandardStream stream);
 
-// Console text read and shown as UTF-8; nonzero on success.
+// Console text read and shown as UTF-8; nonzero on success. A process without
+// a console has nothing to set and succeeds.
 u32 platform_console_input_utf8();
 u32 platform_console_output_utf8();
 
@@ -40,7 +41,8 @@ StringSlice platform_error_text(u32 code);
 
 [[noreturn]] void platform_exit(u32 code);
 
-// The raw command line, program name first, NUL-terminated, alive until exit.
+// The raw command line, program name first, NUL-terminated, alive until exit;
+// null when the system cannot provide it, with the reason for platform_last_error.
 const char *platform_command_line();
 
 // ---- virtual memory ---------------------------------------------------------
@@ -64,8 +66,13 @@ void platform_memory_release(void *address, u64 size);
 // other openers out while it is open. PLATFORM_INVALID_HANDLE on failure.
 PlatformHandle platform_file_create(const char *name);
 
-// Writes the bytes; nonzero on success with the count actually written stored.
+// Writes the bytes; nonzero on success with the count actually written stored,
+// at least one byte of a count above zero. A write that takes no byte is a
+// failure, so that a caller that goes on after short writes cannot spin forever.
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written);
+
+// Removes the file by name; it must not be open. Nonzero on success.
+u32 platform_file_delete(const char *name);
 
 // Opens an existing file for reading, shared with other readers.
 // PLATFORM_INVALID_HANDLE on failure.

@@ -1,6 +1,7 @@
 // The Linux backend of the platform contract, on raw system calls. The last
 // error is the error number of the last failed call, kept here since there is no
 // C library errno. Threads: linux_thread.cpp.
+#include "linux_command_line.h"
 #include "linux_error.h"
 #include "linux_process.h"
 #include "linux_syscall.h"
@@ -25,6 +26,7 @@ enum : long {
     LINUX_LOCK_EX = 2,
     LINUX_LOCK_NB = 4,
     LINUX_CLOCK_MONOTONIC = 1,
+    LINUX_EIO = 5,
     LINUX_EISDIR = 21,
     LINUX_S_IFMT = 0170000,
     LINUX_S_IFDIR = 0040000,
@@ -65,40 +67,15 @@ void platform_exit(u32 code) {
 }
 
 const char *platform_command_line() {
-    // Put the argument vector back together as one line that the tokenizer
-    // splits into the same arguments: an argument holding a separator, or
-    // nothing, goes in double quotes.
     static char *line;
     if (line) return line;
-    u64 size = 1;
-    for (u32 i = 0; i < linux_process.argument_count; i += 1) {
-        const char *argument = linux_process.arguments[i];
-        u64 length = 0;
-        while (argument[length]) length += 1;
-        size += length + 3;
-    }
     u64 page = platform_page_size();
+    u64 size = linux_command_line_size(linux_process.argument_count, linux_process.arguments);
     size = (size + page - 1) & ~(page - 1);
     long address = linux_syscall6(LINUX_SYS_MMAP, 0, (long)size, LINUX_PROT_READ | LINUX_PROT_WRITE,
                                   LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS, -1, 0);
-    if (linux_failed(address)) {
-        static char empty_line[1];
-        line = empty_line;
-        return line;
-    }
-    char *cursor = (char *)address;
-    for (u32 i = 0; i < linux_process.argument_count; i += 1) {
-        const char *argument = linux_process.arguments[i];
-        bool quote = argument[0] == 0;
-        for (const char *byte = argument; *byte; byte += 1) {
-            if (*byte == ' ' || *byte == '\t') quote = true;
-        }
-        if (i != 0) *cursor++ = ' ';
-        if (quote) *cursor++ = '"';
-        for (const char *byte = argument; *byte; byte += 1) *cursor++ = *byte;
-        if (quote) *cursor++ = '"';
-    }
-    *cursor = 0;
+    if (linux_failed(address)) return 0;
+    linux_command_line_write(linux_process.argument_count, linux_process.arguments, (char *)address);
     line = (char *)address;
     return line;
 }
@@ -144,12 +121,18 @@ PlatformHandle platform_file_create(const char *name) {
 
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {
     long result = linux_syscall3(LINUX_SYS_WRITE, (long)file, (long)bytes, (long)count);
-    if (linux_failed(result)) {
-        *written = 0;
+    *written = 0;
+    if (linux_failed(result)) return 0;
+    if (result == 0 && count != 0) {
+        linux_last_error = LINUX_EIO;
         return 0;
     }
     *written = (u32)result;
     return 1;
+}
+
+u32 platform_file_delete(const char *name) {
+    return linux_failed(linux_syscall1(LINUX_SYS_UNLINK, (long)name)) ? 0 : 1;
 }
 
 // struct stat of x86-64 Linux, as 18 words: the mode is the low half of word 3,

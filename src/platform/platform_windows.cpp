@@ -64,8 +64,27 @@ PlatformHandle platform_standard_handle(StandardStream stream) {
     return handle;
 }
 
-u32 platform_console_input_utf8() { return SetConsoleCP(CP_UTF8) ? 1 : 0; }
-u32 platform_console_output_utf8() { return SetConsoleOutputCP(CP_UTF8) ? 1 : 0; }
+// A process without a console (started detached, or by Wine with all of its
+// standard streams redirected) has no code page to set, and its text goes out
+// through WriteFile: the code-page steps are skipped for it alone. With a
+// console attached, a code page that cannot be set stays a failure.
+static bool windows_console_attached() {
+    DWORD process;
+    DWORD saved_error = GetLastError();
+    bool attached = GetConsoleProcessList(&process, 1) != 0;
+    SetLastError(saved_error);
+    return attached;
+}
+
+u32 platform_console_input_utf8() {
+    if (!windows_console_attached()) return 1;
+    return SetConsoleCP(CP_UTF8) ? 1 : 0;
+}
+
+u32 platform_console_output_utf8() {
+    if (!windows_console_attached()) return 1;
+    return SetConsoleOutputCP(CP_UTF8) ? 1 : 0;
+}
 
 void platform_console_write(PlatformHandle handle, const void *bytes, u32 count) {
     if (windows_stream_kind(handle) == WINDOWS_STREAM_CONSOLE) {
@@ -126,9 +145,18 @@ PlatformHandle platform_file_create(const char *name) {
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {
     DWORD done = 0;
     BOOL succeeded = WriteFile(windows_handle(file), bytes, count, &done, 0);
-    *written = succeeded ? done : 0;
-    return succeeded ? 1 : 0;
+    *written = 0;
+    if (!succeeded) return 0;
+    // A success that took nothing, as a full non-blocking pipe gives.
+    if (done == 0 && count != 0) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return 0;
+    }
+    *written = done;
+    return 1;
 }
+
+u32 platform_file_delete(const char *name) { return DeleteFileA(name) ? 1 : 0; }
 
 PlatformHandle platform_file_open_read(const char *name) {
     return windows_platform_handle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0));

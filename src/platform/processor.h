@@ -14,7 +14,7 @@ static inline u64 processor_timestamp_ordered() {
     return __rdtscp(&processor_id);
 }
 
-static inline void processor_fence() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }
-
-// Tells the processor that the thread is spinning on a value another one sets.
+// A spin-wait hint: lets a waiting thread yield the core's resources.
 static inline void processor_pause() { _mm_pause(); }
+
+static inline void processor_fence() { __atomic_thread_fence(__ATOMIC_SEQ_CST); }

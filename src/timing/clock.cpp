@@ -10,7 +10,11 @@ u64 clock_calibration_target(u64 counter_frequency, u64 milliseconds) {
 
 u64 clock_calibration_rate(u64 ticks, u64 counter_frequency, u64 elapsed) {
     if (elapsed == 0) return 0;
-    return ticks * counter_frequency / elapsed;
+    // With a counter at 1 GHz the 64-bit product wraps once the loop spans
+    // about 7.5 s of ticks (a stopped or starved process), and every time
+    // would come out wrong: 128 bits hold any product of two 64-bit values.
+    unsigned __int128 rate = (unsigned __int128)ticks * counter_frequency / elapsed;
+    return rate > (unsigned __int128)~(u64)0 ? ~(u64)0 : (u64)rate;
 }
 
 f64 clock_seconds(u64 ticks, u64 ticks_per_second) { return (f64)ticks / (f64)ticks_per_second; }

@@ -15,8 +15,9 @@ u64 calibrate_tsc(u64 milliseconds);
 // wrapping and truncating.
 u64 clock_calibration_target(u64 counter_frequency, u64 milliseconds);
 
-// Ticks per second from a tick span and the counter counts that it enclosed;
-// 0 when no count elapsed.
+// Ticks per second from a tick span and the counter counts that it enclosed,
+// (ticks × frequency) ÷ elapsed without wrap-around, truncated; 0 when no count
+// elapsed, and the largest value when the rate does not fit 64 bits.
 u64 clock_calibration_rate(u64 ticks, u64 counter_frequency, u64 elapsed);
 
 // seconds = ticks ÷ rate, both converted to the nearest double.

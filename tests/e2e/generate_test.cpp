@@ -1,9 +1,12 @@
-// The generate command as a process: files it cannot create, and a disk that
-// fills up while it writes.
+// The generate command as a process: files it cannot create, a disk that
+// fills up while it writes, and a standard output that nobody reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "temp_folder.h"
@@ -41,37 +44,77 @@ TEST(GenerateCommand, FileThatCannotBeCreatedEndsBeforeAnyOutput) {
     }
 }
 
+// Counts the lines of a generated file, each checked for its form: a name of
+// at least 3 bytes, ";", and a temperature with one decimal.
+static size_t generated_lines(const std::string &text) {
+    size_t lines = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a last line without a line feed";
+            break;
+        }
+        std::string line = text.substr(at, end - at);
+        size_t separator = line.find(';');
+        if (separator == std::string::npos || separator < 3 || line.size() < separator + 4 ||
+            line[line.size() - 2] != '.') {
+            ADD_FAILURE() << "not a measurement line: " << line;
+        }
+        at = end + 1;
+        lines += 1;
+    }
+    return lines;
+}
+
 // A file size limit stands in for a full disk: the write that reaches it is
 // short, the retry fails, and the process ends with the error instead of the
-// closing line and exit code 0. The old file's contents are gone all the same.
-TEST(GenerateCommand, FullDiskEndsWithTheWriteError) {
+// closing line and exit code 0. The file is removed before the message, so no
+// truncated file is left for a later run to take as whole; the old file's
+// contents are gone all the same.
+TEST(GenerateCommand, FullDiskEndsWithTheWriteErrorAndNoFile) {
     if (tool_is_windows()) GTEST_SKIP() << "the file size limit is a Linux process limit";
     const uint64_t limit = 1000000;
     TempFolder folder;
     folder.write("measurements.txt", std::string(3 * limit, '#'));
-    ToolResult result = tool_run_with_file_size_limit({"generate"}, folder.path, limit);
+    ToolRunOptions options;
+    options.file_size_limit = limit;
+    ToolResult result = tool_run_with({"generate"}, folder.path, options);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.out, "Written 0 lines of measurements.\n");
     EXPECT_EQ(result.err, "Program terminated due to a fatal error: File too large\n");
     EXPECT_EQ(result.exit_code, tool_visible_exit_code(27));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt")));
+}
 
-    std::string text = folder.read("measurements.txt");
-    // Everything up to the limit arrived, including the short write's part.
-    ASSERT_EQ(text.size(), limit);
-    EXPECT_EQ(text.find('#'), std::string::npos);
-    size_t last_line_end = text.rfind('\n');
-    ASSERT_NE(last_line_end, std::string::npos);
-    size_t lines = 0;
-    for (size_t at = 0; at <= last_line_end;) {
-        size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end - at);
-        SCOPED_TRACE(line);
-        size_t separator = line.find(';');
-        ASSERT_NE(separator, std::string::npos);
-        EXPECT_GE(separator, 3u);
-        EXPECT_EQ(line[line.size() - 2], '.');
-        at = end + 1;
-        lines += 1;
-    }
-    EXPECT_GT(lines, 60000u);
+// Another program reading the file holds it: generate is refused before it
+// empties the file, and leaves it as it was.
+TEST(GenerateCommand, AFileHeldByAReaderIsLeftAlone) {
+    if (tool_is_windows()) GTEST_SKIP() << "the reader here holds a Linux lock, which Windows programs do not see";
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\n");
+    int reader = open(folder.file("measurements.txt").c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(flock(reader, LOCK_SH), 0);
+    ToolResult result = tool_run({"generate"}, folder.path);
+    close(reader);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(11));
+    EXPECT_EQ(result.exit_code, tool_visible_exit_code(11));
+    EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
+}
+
+// Standard output on a pipe whose reader has gone, as in `stationbench generate
+// | head -n 1`: the progress lines are lost, and the file is written whole.
+TEST(GenerateCommand, ReaderGoneFromStandardOutputLeavesAWholeFile) {
+    if (tool_is_windows()) GTEST_SKIP() << "the short build of generate is a Linux build";
+    TempFolder folder;
+    ToolRunOptions options;
+    options.output_reader_gone = true;
+    options.tool_path = STATIONBENCH_SHORT_GENERATE_TOOL_PATH;
+    ToolResult result = tool_run_with({"generate"}, folder.path, options);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0u);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(generated_lines(folder.read("measurements.txt")), (size_t)STATIONBENCH_SHORT_GENERATE_LINE_COUNT);
 }

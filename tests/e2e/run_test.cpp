@@ -1,9 +1,16 @@
 // The run command end to end: result lines on small files, the timing lines,
-// the attempt index, and a missing or unusable measurements.txt.
+// the attempt index, a missing or unusable measurements.txt, one that shrinks
+// while it is read, and a standard output that nobody reads.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -72,6 +79,13 @@ TEST(RunCommand, ResultLines) {
         {"empty name", ";5.0\na;1.0\n;7.0\n", "{a=1.0/1.0/1.0}\n"},
         // Bo 310, Bonn 338, bo 342.
         {"names match whole", "Bo;1.0\nBonn;2.0\nbo;3.0\nBo;5.0\n", "{Bo=1.0/3.0/5.0, Bonn=2.0/2.0/2.0, bo=3.0/3.0/3.0}\n"},
+        // Bowupztutux and Bo share the hash 5862198 (slot 310): the length
+        // keeps the prefix from matching the longer name.
+        {"same hash, one name a prefix of the other", "Bowupztutux;1.0\nBo;2.0\nBo;4.0\n",
+         "{Bowupztutux=1.0/1.0/1.0, Bo=2.0/3.0/4.0}\n"},
+        // 0 + 3 x 0.1 lies just above 0.3, so the mean lies just above 0.15;
+        // (10 x 0 + 3) / 10 would give 0.1.
+        {"tenths times 0.1", "a;0.3\na;0.0\n", "{a=0.0/0.2/0.3}\n"},
         {"negative zero", "a;-0.0\na;0.0\n", "{a=-0.0/0.0/-0.0}\n"},
         {"positive zero first", "a;0.0\na;-0.0\n", "{a=0.0/0.0/0.0}\n"},
         {"halfway mean rounds away from zero", "a;0.0\na;0.5\nb;-0.0\nb;-0.5\n", "{a=0.0/0.3/0.5, b=-0.5/-0.3/-0.0}\n"},
@@ -260,5 +274,74 @@ TEST(BenchmarkCommand, UnusableFileEndsAfterTheFirstWarmUpLine) {
         uint32_t code = fatal_case_code(test_case);
         EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(code));
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
+    }
+}
+
+// Another program shortens the file while the attempt scans it; its advisory
+// lock keeps nobody out. The page that is gone ends the run through the fatal
+// path with EIO, instead of a bus error without a message.
+TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows lets no other program shorten a file that is mapped";
+    TempFolder folder;
+    char *resolved = realpath(folder.path.c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    std::string path = std::string(resolved) + "/measurements.txt";
+    free(resolved);
+    // A sparse file of 64 GiB of zero bytes: no line in it, and its scan takes
+    // far longer than the wait for its mapping below.
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(ftruncate(file, 64ll << 30), 0);
+    close(file);
+
+    bool shortened = false;
+    ToolRunOptions options;
+    options.while_running = [&](int tool) {
+        std::string maps = "/proc/" + std::to_string(tool) + "/maps";
+        for (int poll = 0; poll < 30000 && !shortened; poll += 1) {
+            std::ifstream in(maps);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.empty()) break;  // the tool has ended
+            if (text.find(path) != std::string::npos) {
+                shortened = truncate(path.c_str(), 4096) == 0;
+                break;
+            }
+            usleep(1000);
+        }
+        // Never left to read 64 GiB.
+        if (!shortened) kill(tool, SIGKILL);
+    };
+    ToolResult result = tool_run_with({"run"}, folder.path, options);
+    ASSERT_TRUE(shortened) << "the file was never mapped";
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.out, RUNNING_LINE);
+    EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(5));
+    EXPECT_EQ(result.exit_code, 5u);
+}
+
+struct ReaderGoneCase {
+    std::vector<std::string> arguments;
+    uint32_t exit_code;
+};
+
+// Standard output on a pipe whose reader has gone, as in `stationbench run |
+// head -c 1`: the text is lost, and the command goes on to its own exit code.
+TEST(RunCommand, ReaderGoneFromStandardOutputKeepsTheExitCode) {
+    const ReaderGoneCase cases[] = {
+        {{"run"}, 0},
+        {{"benchmark"}, 0},
+        {{"run", "2"}, 0x20000004},
+        {{"Run"}, 0x20000003},
+    };
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\nb;2.0\n");
+    for (const ReaderGoneCase &test_case : cases) {
+        SCOPED_TRACE(test_case.arguments[0]);
+        ToolRunOptions options;
+        options.output_reader_gone = true;
+        ToolResult result = tool_run_with(test_case.arguments, folder.path, options);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.exit_code));
+        EXPECT_EQ(result.err, "");
     }
 }

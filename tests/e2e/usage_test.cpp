@@ -1,5 +1,8 @@
-// The command word: missing, unrecognised, quoted, and with spaces.
+// The command word: missing, unrecognised, quoted, with spaces, asking for help,
+// and after a program name of any bytes.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "temp_folder.h"
 #include "tool_process.h"
@@ -27,6 +30,10 @@ TEST(Usage, MissingAndUnrecognisedWords) {
         {{"RUN"}, invalid_line("RUN"), 0x20000003},
         {{"gen"}, invalid_line("gen"), 0x20000003},
         {{"generates"}, invalid_line("generates"), 0x20000003},
+        // The help words are matched as exactly as the commands.
+        {{"Help"}, invalid_line("Help"), 0x20000003},
+        {{"-help"}, invalid_line("-help"), 0x20000003},
+        {{"-H"}, invalid_line("-H"), 0x20000003},
         {{"benchmark!", "run"}, invalid_line("benchmark!"), 0x20000003},
         // A quoted word keeps its quotes, so it is not the command word.
         {{"\"run\""}, invalid_line("\"run\""), 0x20000003},
@@ -44,4 +51,49 @@ TEST(Usage, MissingAndUnrecognisedWords) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.expected_code));
     }
+}
+
+// The program's own name is skipped whatever it holds: quotes, backslashes and
+// spaces in it leave the command word and the index where they are.
+TEST(Usage, ProgramNameIsOneTokenWhateverItHolds) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows hands the tool its command line whole";
+    const char *names[] = {
+        "/opt/x\"y/stationbench", "/opt/x y/stationbench", "\"", "\\", "x\\", "\\\"", "\"\"", "a\"b c\"d", "",
+    };
+    TempFolder folder;
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        ToolRunOptions options;
+        options.program_name = name;
+        ToolResult result = tool_run_with({"run", "2"}, folder.path, options);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, "Invalid Attempt index 2 - Valid attempts are from 0 to 1\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
+    }
+}
+
+// help, -h and --help print the same usage text and succeed; later tokens
+// change nothing.
+TEST(Usage, HelpPrintsTheUsageText) {
+    TempFolder folder;
+    const std::vector<std::vector<std::string>> requests = {{"help"}, {"-h"}, {"--help"}, {"help", "run"}};
+    std::string first;
+    for (const std::vector<std::string> &request : requests) {
+        SCOPED_TRACE(request[0]);
+        ToolResult result = tool_run(request, folder.path);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 0u);
+        EXPECT_EQ(result.err, "");
+        if (first.empty()) first = result.out;
+        EXPECT_EQ(result.out, first);
+    }
+    EXPECT_EQ(first.rfind("Usage: stationbench COMMAND\n", 0), 0u) << first;
+    for (const char *line : {"\n  generate    writes measurements.txt", "\n  run [N]     runs attempt N",
+                             "\n  benchmark   runs every attempt", "\n  help        prints this text",
+                             "\nAttempts:\n  0  Attempt 01\n", "README.md, under \"Exit codes\".\n"}) {
+        EXPECT_NE(first.find(line), std::string::npos) << line;
+    }
+    // Nothing is read or made.
+    EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt")));
 }

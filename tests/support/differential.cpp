@@ -1,5 +1,7 @@
 #include "differential.h"
 
+#include <string.h>
+
 #include "attempts/attempt_frame.h"
 #include "attempts/line_rules.h"
 #include "attempts/result_line.h"
@@ -68,14 +70,17 @@ static __int128 differential_exact_tenths(StringSlice text) {
     return parts.negative ? -tenths : tenths;
 }
 
-static std::string differential_format_one_decimal(f64 value) {
+// A number as the tool's formatter writes it.
+static std::string differential_format(const char *format, f64 value) {
     Arena *arena = differential_arena();
     u64 position = arena_position(arena);
-    StringSlice text = format_to_arena(arena, "%.1f", value);
+    StringSlice text = format_to_arena(arena, format, value);
     std::string result((const char *)text.bytes, text.count);
     arena_pop_to(arena, position);
     return result;
 }
+
+static std::string differential_format_one_decimal(f64 value) { return differential_format("%.1f", value); }
 
 std::string differential_exact_mean_text(const std::string &input, const std::string &name) {
     const u8 *view = (const u8 *)input.data();
@@ -124,6 +129,8 @@ static std::string differential_slot_name(const StationStats *slot) {
     return std::string((const char *)slot->name.bytes, slot->name.count);
 }
 
+static std::string differential_format_exactly(f64 value) { return differential_format("%.17g", value); }
+
 // Only the mean may differ, and only to the mean of the exact sum.
 static bool differential_only_exact_means(const std::string &input, const StationMap *expected,
                                           const StationMap *actual) {
@@ -143,11 +150,32 @@ static bool differential_only_exact_means(const std::string &input, const Statio
     return true;
 }
 
+// For an attempt allowed no difference, more than the line: the same stations in
+// the same slots with the same count and the same bits of sum, minimum and
+// maximum, so that additions in another order show even where the mean's text
+// happens to agree.
+static std::string differential_slot_difference(const StationMap *expected, const StationMap *actual) {
+    for (u32 i = 0; i < expected->capacity; i += 1) {
+        const StationStats *a = &expected->slots[i];
+        const StationStats *b = &actual->slots[i];
+        if (a->name.count == 0 && b->name.count == 0) continue;
+        bool same = a->name.count == b->name.count && differential_slot_name(a) == differential_slot_name(b) &&
+                    a->count == b->count && memcmp(&a->sum, &b->sum, sizeof(f64)) == 0 &&
+                    memcmp(&a->min, &b->min, sizeof(f64)) == 0 && memcmp(&a->max, &b->max, sizeof(f64)) == 0;
+        if (!same) {
+            return "slot " + std::to_string(i) + " differs: count " + std::to_string(a->count) + " and " +
+                   std::to_string(b->count) + ", sums " + differential_format_exactly(a->sum) + " and " +
+                   differential_format_exactly(b->sum);
+        }
+    }
+    return "";
+}
+
 std::string differential_compare(const std::string &input, const StationMap *expected, const StationMap *actual,
                                  u32 allowance) {
     std::string expected_line = differential_result_line(expected);
     std::string actual_line = differential_result_line(actual);
-    if (expected_line == actual_line) return "";
+    if (expected_line == actual_line) return allowance == RESULT_EXACTLY ? differential_slot_difference(expected, actual) : "";
     if ((allowance & RESULT_MEAN_OF_EXACT_SUM) && differential_only_exact_means(input, expected, actual)) return "";
     return differential_line_difference(expected_line, actual_line);
 }

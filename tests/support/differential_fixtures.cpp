@@ -149,6 +149,19 @@ std::vector<DifferentialFixture> differential_fixtures() {
                                                                                    .substr(0, size)});
     }
 
+    // Lines without ";" every few lines over many spans of the scan's second
+    // cursor, so that some span starts after one of them: not at a line start.
+    {
+        std::string lines;
+        for (u32 i = 0; lines.size() < 60000; i += 1) {
+            if (i % 3 == 1) {
+                lines += "x" + std::to_string(i % 13) + "\n";
+            } else {
+                lines += "s" + std::to_string(i % 50) + ";" + std::to_string(i % 40) + "." + std::to_string(i % 10) + "\n";
+            }
+        }
+        fixtures.push_back({"lines without ; across many spans", lines});
+    }
     // Realistic lines, several chunks long.
     fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
     return fixtures;

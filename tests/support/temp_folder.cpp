@@ -23,6 +23,21 @@ TempFolder::TempFolder() {
     ADD_FAILURE() << "cannot make a temporary folder under " << STATIONBENCH_TEST_TEMP_ROOT;
 }
 
+TempFolder::TempFolder(const std::string &name) {
+    std::error_code error;
+    std::filesystem::create_directories(STATIONBENCH_TEST_TEMP_ROOT, error);
+    std::string candidate = std::string(STATIONBENCH_TEST_TEMP_ROOT) + "/" + name;
+    // Windows removes no folder that a process works in: the death test's
+    // second run finds the folder of its first, which it then reuses.
+    std::filesystem::remove_all(candidate, error);
+    std::filesystem::create_directory(candidate, error);
+    if (std::filesystem::is_directory(candidate, error)) {
+        path = candidate;
+        return;
+    }
+    ADD_FAILURE() << "cannot make the temporary folder " << candidate;
+}
+
 TempFolder::~TempFolder() {
     if (path.empty()) return;
     std::error_code ignored;
@@ -42,4 +57,14 @@ std::string TempFolder::read(const std::string &name) const {
     std::stringstream contents;
     contents << in.rdbuf();
     return contents.str();
+}
+
+WorkingFolder::WorkingFolder(const std::string &path) {
+    saved = std::filesystem::current_path().string();
+    std::filesystem::current_path(path);
+}
+
+WorkingFolder::~WorkingFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(saved, ignored);
 }

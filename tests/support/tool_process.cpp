@@ -22,10 +22,11 @@ struct SpawnResult {
     int status;
 };
 
+// Reads both descriptors to their ends; -1 for the second reads only the first.
 static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string *err) {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string *sinks[2] = {out, err};
-    int open_count = 2;
+    int open_count = err_fd < 0 ? 1 : 2;
     char buffer[65536];
     while (open_count > 0) {
         if (poll(fds, 2, -1) < 0) break;
@@ -47,14 +48,21 @@ static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string
 // input from /dev/null and the output streams on the given descriptors, or on
 // /dev/null where they are -1. A file size limit other than 0 caps every file
 // the program writes.
+// The program is command[0]; a program name, where given, stands in its place
+// as the first entry of the argument vector.
 static pid_t tool_start(const std::vector<std::string> &command, const std::string &folder, int out_fd,
-                        int err_fd, uint64_t file_size_limit = 0) {
+                        int err_fd, uint64_t file_size_limit = 0, const char *program_name = nullptr) {
     std::vector<std::string> copies = command;
+    if (program_name) copies[0] = program_name;
     std::vector<char *> argv;
     for (std::string &argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::string program = command[0];
     pid_t child = fork();
     if (child == 0) {
+        // The program starts with the default signal actions, as a shell starts
+        // it, whatever this test program has set.
+        signal(SIGPIPE, SIG_DFL);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(out_fd < 0 ? null : out_fd, 1);
@@ -67,14 +75,14 @@ static pid_t tool_start(const std::vector<std::string> &command, const std::stri
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
             signal(SIGXFSZ, SIG_IGN);
         }
-        execvp(argv[0], argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     return child;
 }
 
 static SpawnResult tool_spawn(const std::vector<std::string> &command, const std::string &folder,
-                              uint64_t file_size_limit = 0) {
+                              const ToolRunOptions &options = ToolRunOptions()) {
     SpawnResult result{};
     int out_pipe[2];
     int err_pipe[2];
@@ -82,10 +90,21 @@ static SpawnResult tool_spawn(const std::vector<std::string> &command, const std
         ADD_FAILURE() << "pipe failed";
         return result;
     }
-    pid_t child = tool_start(command, folder, out_pipe[1], err_pipe[1], file_size_limit);
+    if (options.output_reader_gone) {
+        close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
+    pid_t child = tool_start(command, folder, out_pipe[1], err_pipe[1], options.file_size_limit,
+                             options.program_name);
     close(out_pipe[1]);
     close(err_pipe[1]);
-    tool_read_both(out_pipe[0], err_pipe[0], &result.out, &result.err);
+    if (options.while_running) options.while_running((int)child);
+    if (out_pipe[0] < 0) {
+        std::string ignored;
+        tool_read_both(err_pipe[0], -1, &result.err, &ignored);
+    } else {
+        tool_read_both(out_pipe[0], err_pipe[0], &result.out, &result.err);
+    }
     waitpid(child, &result.status, 0);
     return result;
 }
@@ -118,7 +137,7 @@ static void tool_wine_session_start(const char *wine, const char *launcher) {
 // Runs the launcher with its arguments; it writes its report (the tool's exit
 // code, or what it was asked for) to a file outside the test's folder.
 static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, const std::string &folder,
-                                    std::string *report) {
+                                    std::string *report, bool output_reader_gone = false) {
     const char *launcher = getenv("STATIONBENCH_WINE_LAUNCHER");
     const char *wine = getenv("STATIONBENCH_WINE");
     if (!launcher) {
@@ -137,7 +156,9 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     tool_wine_session_start(wine, launcher);
     std::vector<std::string> command = {wine, launcher, tool_wine_path(report_path)};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    SpawnResult result = tool_spawn(command, folder);
+    ToolRunOptions options;
+    options.output_reader_gone = output_reader_gone;
+    SpawnResult result = tool_spawn(command, folder, options);
     std::ifstream in(report_path, std::ios::binary);
     std::stringstream contents;
     contents << in.rdbuf();
@@ -150,13 +171,13 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
 }
 
 static ToolResult tool_wine_run(const std::vector<std::string> &arguments, const std::string &folder,
-                                bool with_console) {
+                                bool with_console, bool output_reader_gone = false) {
     std::vector<std::string> command;
     if (!with_console) command.push_back("--without-console");
     command.push_back(tool_wine_path(tool_wine_tool()));
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::string report;
-    SpawnResult spawned = tool_wine_launch(command, folder, &report);
+    SpawnResult spawned = tool_wine_launch(command, folder, &report, output_reader_gone);
     ToolResult result{};
     result.out = spawned.out;
     result.err = spawned.err;
@@ -199,18 +220,20 @@ static std::string tool_wine_ansi(const std::string &utf8) {
 // ---- the runner in use ------------------------------------------------------------
 
 ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder) {
-    return tool_run_with_file_size_limit(arguments, folder, 0);
+    return tool_run_with(arguments, folder, ToolRunOptions());
 }
 
-ToolResult tool_run_with_file_size_limit(const std::vector<std::string> &arguments, const std::string &folder,
-                                         uint64_t file_size_limit) {
+ToolResult tool_run_with(const std::vector<std::string> &arguments, const std::string &folder,
+                         const ToolRunOptions &options) {
     if (tool_wine_tool()) {
-        if (file_size_limit != 0) ADD_FAILURE() << "the Windows runner has no file size limit";
-        return tool_wine_run(arguments, folder, true);
+        if (options.file_size_limit != 0 || options.while_running || options.tool_path || options.program_name) {
+            ADD_FAILURE() << "the Windows runner takes no file size limit, action, other build or program name";
+        }
+        return tool_wine_run(arguments, folder, true, options.output_reader_gone);
     }
-    std::vector<std::string> command = {STATIONBENCH_TOOL_PATH};
+    std::vector<std::string> command = {options.tool_path ? options.tool_path : STATIONBENCH_TOOL_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    SpawnResult spawned = tool_spawn(command, folder, file_size_limit);
+    SpawnResult spawned = tool_spawn(command, folder, options);
     ToolResult result{};
     result.out = spawned.out;
     result.err = spawned.err;

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,24 @@ struct ToolResult {
 
 ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder);
 
-// As tool_run, with the size of any file that the tool writes limited to the given
-// number of bytes (0: no limit): a stand-in for a disk that fills up. Linux only.
-ToolResult tool_run_with_file_size_limit(const std::vector<std::string> &arguments, const std::string &folder,
-                                         uint64_t file_size_limit);
+// How a run differs from the plain one; all but the first are Linux only.
+struct ToolRunOptions {
+    // Standard output on a pipe whose reader has gone before the tool starts,
+    // as in `stationbench run | head -c 0`.
+    bool output_reader_gone = false;
+    // The size of any file that the tool writes limited to this many bytes (0:
+    // no limit): a stand-in for a disk that fills up.
+    uint64_t file_size_limit = 0;
+    // Called with the tool's process id while it runs, before its output is read.
+    std::function<void(int)> while_running;
+    // Another build of the tool in place of the shipped one.
+    const char *tool_path = nullptr;
+    // The first entry of the tool's argument vector, in place of its path.
+    const char *program_name = nullptr;
+};
+
+ToolResult tool_run_with(const std::vector<std::string> &arguments, const std::string &folder,
+                         const ToolRunOptions &options);
 
 // True when the runner drives the Windows tool.
 bool tool_is_windows();

@@ -1,11 +1,18 @@
-// The arena on real reservations: small blocks so that chaining, exact fits,
-// oversize requests and pops across blocks all happen.
+// The arena on real reservations of the system: small blocks so that commits
+// that follow the position, chaining, exact fits, oversize requests and pops
+// across blocks all happen.
 #include <gtest/gtest.h>
 
 #include "memory/arena.h"
 #include "platform/platform.h"
 
 static u64 page_size() { return platform_page_size(); }
+
+// Touches every byte, which faults unless the range is committed.
+static void arena_test_fill(void *memory, u64 size, u8 value) {
+    volatile u8 *bytes = (volatile u8 *)memory;
+    for (u64 i = 0; i < size; i += 1) bytes[i] = value;
+}
 
 TEST(Arena, AlignsPushes) {
     Arena *arena = arena_create(1 << 20, 8192, 32);
@@ -22,21 +29,26 @@ TEST(Arena, AlignsPushes) {
     platform_memory_release(arena, arena->reserved);
 }
 
-TEST(Arena, CommitsPageByPageUpToTheReservation) {
+TEST(Arena, CommitFollowsThePositionPageByPage) {
     u64 page = page_size();
-    Arena *arena = arena_create(4 * page, 1, 8);
+    ASSERT_EQ(page & (page - 1), 0u);
+    Arena *arena = arena_create(64 * page, 1, 32);
+    EXPECT_EQ(arena->reserved, 64 * page);
     EXPECT_EQ(arena->committed, page);
-    // Ends inside the second page: exactly that page is added.
-    u8 *bytes = (u8 *)arena_push(arena, page);
-    EXPECT_EQ(arena->committed, 2 * page);
+    // Ends two bytes into the fourth page: exactly four pages committed.
+    u8 *large = (u8 *)arena_push(arena, 3 * page + 2 - 96);
+    EXPECT_EQ(large, (u8 *)arena + 96);
+    EXPECT_EQ(arena->committed, 4 * page);
     // Fresh commits are zero and writable to their last byte.
-    EXPECT_EQ(bytes[page - 1], 0);
-    bytes[page - 1] = 7;
+    EXPECT_EQ(large[3 * page - 96 - 1], 0);
+    arena_test_fill(large, 3 * page + 2 - 96, 0xA5);
     // A push that ends on the reservation's last byte commits up to it, no further.
-    arena_push(arena, 4 * page - arena_position(arena));
-    EXPECT_EQ(arena->committed, arena->reserved);
+    u64 rest = 64 * page - ((arena_position(arena) + 31) & ~(u64)31);
+    u8 *tail = (u8 *)arena_push(arena, rest);
+    EXPECT_EQ(arena->committed, 64 * page);
     EXPECT_EQ(arena->current, arena);
-    ((u8 *)arena)[4 * page - 1] = 1;
+    arena_test_fill(tail, rest, 0x5A);
+    arena_pop_to(arena, 0);
     platform_memory_release(arena, arena->reserved);
 }
 
@@ -63,17 +75,39 @@ TEST(Arena, ExactFitStaysAndOneMoreByteChains) {
     platform_memory_release(arena, arena->reserved);
 }
 
+TEST(Arena, ChainedBlockIsNeverSmallerThanThePrevious) {
+    u64 page = page_size();
+    Arena *arena = arena_create(16 * page, page, 32);
+    arena_push(arena, 16 * page - 200);
+    // 100 bytes do not fit in what is left; the block made for them takes the
+    // previous block's size, not the few bytes they need.
+    u8 *small = (u8 *)arena_push(arena, 100);
+    ArenaBlock *chained = arena->current;
+    ASSERT_NE(chained, arena);
+    EXPECT_EQ(chained->reserved, 16 * page);
+    EXPECT_EQ(small, (u8 *)chained + 96);
+    // And so the next pushes fit in it without another block.
+    arena_push(arena, 8 * page);
+    EXPECT_EQ(arena->current, chained);
+    arena_pop_to(arena, 0);
+    platform_memory_release(arena, arena->reserved);
+}
+
 TEST(Arena, OversizeRequestGetsItsOwnBlock) {
     u64 page = page_size();
     Arena *arena = arena_create(page, page, 32);
     u64 size = 5 * page;
     u8 *bytes = (u8 *)arena_push(arena, size);
     ArenaBlock *chained = arena->current;
+    ASSERT_NE(chained, arena);
+    EXPECT_EQ(chained->previous, arena);
+    EXPECT_EQ(chained->base_position, page);
     u64 need = size + ARENA_HEADER_SIZE + 32;
     EXPECT_EQ(chained->reserved, (need + page - 1) / page * page);
+    // Committed in full at creation.
     EXPECT_EQ(chained->committed, chained->reserved);
     EXPECT_EQ(bytes, (u8 *)chained + 96);
-    bytes[size - 1] = 1;
+    arena_test_fill(bytes, size, 9);
     arena_pop_to(arena, 0);
     platform_memory_release(arena, arena->reserved);
 }
@@ -113,9 +147,11 @@ TEST(Arena, PopsAcrossBlocks) {
     EXPECT_EQ(arena_position(arena), mark);
     EXPECT_EQ(kept[0], 42);
 
-    // After the release, the next chained block takes the same base position.
-    arena_push(arena, page);
+    // After the release, the next chained block takes the same base position,
+    // and is usable whole.
+    u8 *again = (u8 *)arena_push(arena, 2 * page);
     EXPECT_EQ(arena->current->base_position, page);
+    arena_test_fill(again, 2 * page, 11);
 
     arena_pop_to(arena, first_mark - 10);
     EXPECT_EQ(arena->current, arena);
@@ -128,7 +164,11 @@ TEST(Arena, ReusedMemoryKeepsItsBytes) {
     u64 mark = arena_position(arena);
     u8 *bytes = (u8 *)arena_push(arena, 64);
     for (u32 i = 0; i < 64; i += 1) bytes[i] = (u8)i;
+    // A pop neither clears nor decommits, across a chained block too.
+    arena_push(arena, 1 << 17);
+    ASSERT_NE(arena->current, arena);
     arena_pop_to(arena, mark);
+    EXPECT_EQ(arena->current, arena);
     u8 *again = (u8 *)arena_push(arena, 64);
     ASSERT_EQ(again, bytes);
     for (u32 i = 0; i < 64; i += 1) EXPECT_EQ(again[i], (u8)i);

@@ -47,6 +47,21 @@ TEST(ParseTemperature, Table) {
         {"4294967301.0", 5.0},
         // The tenths byte is taken unchecked: "a" is 49 tenths.
         {"1.a", 1.0 + 49 * 0.1},
+        // A final "." takes the line feed after the text as its tenths byte:
+        // (10 - 48) as an unsigned byte is 218.
+        {"12.", 12.0 + 218 * 0.1},
+        // Nothing after the tenths digit is looked at.
+        {"1.29999", 1.0 + 2 * 0.1},
+        {"-0.0", -0.0},
+        // Bit for bit, with integer part 0: the tenths times 0.1, which is not
+        // always the nearest double to the decimal (3 / 10 would give
+        // 0x1.3333333333333p-2 here).
+        {"0.3", 0x1.3333333333334p-2},
+        {"-0.3", -0x1.3333333333334p-2},
+        {"0.6", 0x1.3333333333334p-1},
+        {"0.7", 0x1.6666666666667p-1},
+        {"0.1", 0x1.999999999999ap-4},
+        {"0.9", 0x1.ccccccccccccdp-1},
     };
     for (const TemperatureCase &test_case : cases) {
         SCOPED_TRACE(test_case.text);
@@ -56,24 +71,6 @@ TEST(ParseTemperature, Table) {
         EXPECT_EQ(value, test_case.expected);
         EXPECT_EQ(signbit(value), signbit(test_case.expected));
     }
-}
-
-TEST(ParseTemperature, NegativeZeroKeepsItsSign) {
-    const char text[] = "-0.0\n";
-    f64 value = parse_temperature({(const u8 *)text, 4});
-    EXPECT_EQ(value, 0.0);
-    EXPECT_TRUE(signbit(value));
-}
-
-TEST(ParseTemperature, FinalPointTakesTheLineFeedAsTenths) {
-    // (10 - 48) as an unsigned byte is 218.
-    const char text[] = "12.\n";
-    EXPECT_EQ(parse_temperature({(const u8 *)text, 3}), 12.0 + 218 * 0.1);
-}
-
-TEST(ParseTemperature, StopsAfterTheTenthsDigit) {
-    const char text[] = "1.29999\n";
-    EXPECT_EQ(parse_temperature({(const u8 *)text, 7}), 1.0 + 2 * 0.1);
 }
 
 struct HashCase {

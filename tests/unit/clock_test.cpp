@@ -23,10 +23,33 @@ TEST(Clock, CalibrationTarget) {
     }
 }
 
-TEST(Clock, CalibrationRateUsesTheMeasuredCount) {
-    EXPECT_EQ(clock_calibration_rate(300123456, 10000000, 1000002), 3001228557u);
-    EXPECT_EQ(clock_calibration_rate(300123456, 10000000, 1000000), 3001234560u);
-    EXPECT_EQ(clock_calibration_rate(300123456, 10000000, 0), 0u);
+struct RateCase {
+    u64 ticks;
+    u64 counter_frequency;
+    u64 elapsed;
+    u64 rate;
+};
+
+TEST(Clock, CalibrationRate) {
+    const RateCase cases[] = {
+        {300123456, 10000000, 1000002, 3001228557u},
+        {300123456, 10000000, 1000000, 3001234560u},
+        {300123456, 10000000, 0, 0},
+        // Products past 2^64: a loop that spanned 8 s of a 3 GHz counter
+        // against a 1 GHz performance counter (wrapped, this gave 694156980),
+        // and 30 s against 10 MHz.
+        {24000000000u, 1000000000, 8000000123u, 2999999953u},
+        {30123456789u, 10000000, 100000041, 3012344443u},
+        {~0ull, ~0ull, ~0ull, ~0ull},
+        {~0ull, 1000000000, ~0ull / 3, 3000000000u},
+        // A rate past 64 bits is held at the largest value.
+        {1ull << 63, 4, 1, ~0ull},
+    };
+    for (const RateCase &test_case : cases) {
+        SCOPED_TRACE(test_case.ticks);
+        EXPECT_EQ(clock_calibration_rate(test_case.ticks, test_case.counter_frequency, test_case.elapsed),
+                  test_case.rate);
+    }
 }
 
 TEST(Clock, ZeroMillisecondsCalibratesToZero) { EXPECT_EQ(calibrate_tsc(0), 0u); }

@@ -1,8 +1,15 @@
 // The fatal-error messages with the Linux texts and exit statuses, and the
 // arena's way out when the system cannot back memory.
 #include <gtest/gtest.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "memory/arena.h"
 #include "platform/console.h"
@@ -29,13 +36,59 @@ TEST(ConsoleDeathTest, FatalErrorWithoutSystemText) {
         "system\\. The error code is 99999\\.$");
 }
 
-TEST(Console, SystemTextsEndInALineBreak) {
-    const u32 codes[] = {2, 5, 12, 13, 21, 22, 28};
-    for (u32 code : codes) {
+// Several threads fail at once with different codes: one message is written,
+// whole, and the exit code is the one it names.
+TEST(ConsoleDeathTest, ThreadsFailingTogetherWriteOneMessage) {
+    for (int round = 0; round < 20; round += 1) {
+        SCOPED_TRACE(round);
+        int error_pipe[2];
+        ASSERT_EQ(pipe(error_pipe), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(error_pipe[1], 2);
+            console_init();
+            std::atomic<bool> go{false};
+            std::vector<std::thread> threads;
+            for (u32 i = 0; i < 8; i += 1) {
+                threads.emplace_back([&go, i] {
+                    while (!go.load()) {
+                    }
+                    fatal_error(i % 2 == 0 ? 2 : 13);
+                });
+            }
+            go = true;
+            for (std::thread &thread : threads) thread.join();
+            _exit(0);
+        }
+        close(error_pipe[1]);
+        std::string written;
+        char buffer[4096];
+        for (ssize_t got; (got = read(error_pipe[0], buffer, sizeof(buffer))) > 0;) written.append(buffer, (size_t)got);
+        close(error_pipe[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 2 || code == 13) << code;
+        EXPECT_EQ(written, std::string("Program terminated due to a fatal error: ") + strerror(code) + "\n");
+    }
+}
+
+// The error numbers that the tool can meet, each with the platform's wording
+// and a line break; every other number has no text. The list is kept here, so
+// a number dropped from the tool's table shows as well as a changed text.
+TEST(Console, SystemTextsAreThePlatformsWording) {
+    const std::set<u32> listed = {1,  2,  4,  5,  6,  9,  11, 12, 13, 14, 16, 17, 19, 20, 21,
+                                  22, 23, 24, 26, 27, 28, 30, 32, 36, 37, 40, 75, 95, 122};
+    for (u32 code = 0; code < 256; code += 1) {
+        SCOPED_TRACE(code);
         StringSlice text = system_error_text(code);
-        ASSERT_GT(text.count, 1u) << code;
-        EXPECT_EQ(text.bytes[text.count - 1], '\n') << code;
-        EXPECT_NE(text.bytes[text.count - 2], '\n') << code;
+        if (listed.count(code) != 0) {
+            EXPECT_EQ(std::string((const char *)text.bytes, text.count), std::string(strerror((int)code)) + "\n");
+        } else {
+            EXPECT_EQ(text.count, 0u);
+            EXPECT_EQ(text.bytes, nullptr);
+        }
     }
     EXPECT_EQ(system_error_text(0x20000003).count, 0u);
     EXPECT_EQ(system_error_text(0x20000003).bytes, nullptr);

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stb/stb_sprintf.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "generate/generate.h"
 #include "generate/generator.h"
 #include "generate/station_table.h"
 #include "memory/format.h"
 #include "platform/console.h"
-#include "temp_folder.h"
 
 // ---- fixtures -----------------------------------------------------------------
 
@@ -25,24 +28,6 @@ static Arena *test_arena() {
     static Arena *arena = arena_create(1ull << 30, 8192, 32);
     return arena;
 }
-
-// Console text goes to a file for the duration of one test.
-struct ConsoleCapture {
-    TempFolder folder;
-    int file;
-    PlatformHandle saved;
-
-    ConsoleCapture() {
-        file = open(folder.file("console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        saved = console_output;
-        console_output = (PlatformHandle)file;
-    }
-    ~ConsoleCapture() {
-        console_output = saved;
-        close(file);
-    }
-    std::string text() const { return folder.read("console.txt"); }
-};
 
 // A write buffer that sends its writes to a packet socket, so that every write
 // arrives as one record and the sizes of the writes can be seen.
@@ -179,7 +164,7 @@ TEST(GenerateLines, FirstLinesFromStateOne) {
     // Nothing reaches the file before the buffer is full or flushed.
     EXPECT_EQ(std::string((const char *)writes.output.buffer, writes.output.used),
               "Tirana;10.8\nGeorge Town;32.5\nAnkara;16.6\nKaronga;27.1\nChristchurch;11.7\n");
-    EXPECT_EQ(console.text(), "Written 0 lines of measurements.\n");
+    EXPECT_EQ(console.finish(), "Written 0 lines of measurements.\n");
     EXPECT_EQ(arena_position(test_arena()), position);
     generate_output_flush(&writes.output);
     writes.finish();
@@ -255,6 +240,60 @@ TEST(GenerateOutput, LineThatDoesNotFitSendsTheBufferFirst) {
     EXPECT_EQ(writes.records[1], line5);
 }
 
+// A blocking pipe write that a signal interrupts after some bytes went through
+// returns that count: a short write. (With SA_RESTART, one interrupted before
+// any byte starts again instead of failing.) The reader lets the pipe's one
+// page fill, interrupts the writer, and empties it, over and over.
+static void generate_test_interrupt(int) {}
+
+TEST(GenerateOutput, ShortWritesGoOnWhereTheyStopped) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    struct sigaction action = {};
+    struct sigaction saved = {};
+    action.sa_handler = generate_test_interrupt;
+    action.sa_flags = SA_RESTART;
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+
+    // No two stretches alike, so bytes written again from the start show.
+    std::string data(1 << 20, '\0');
+    u64 state = 0x9E3779B97F4A7C15ull;
+    for (char &byte : data) byte = (char)(state = xorshift64_step(state));
+    std::thread writer([&] {
+        generate_file_write((PlatformHandle)ends[1], (const u8 *)data.data(), (u32)data.size());
+        close(ends[1]);
+    });
+    std::string received;
+    u32 interrupts = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        pollfd readable = {ends[0], POLLIN, 0};
+        poll(&readable, 1, -1);
+        // Give the writer a moment to fill the page and block.
+        int queued = 0;
+        for (int wait = 0; wait < 1000 && !(readable.revents & POLLHUP); wait += 1) {
+            ioctl(ends[0], FIONREAD, &queued);
+            if (queued >= capacity) break;
+            usleep(1);
+        }
+        if (queued >= capacity) {
+            pthread_kill(writer.native_handle(), SIGUSR1);
+            interrupts += 1;
+        }
+        ssize_t got = read(ends[0], buffer, sizeof(buffer));
+        if (got <= 0) break;
+        received.append(buffer, (size_t)got);
+    }
+    writer.join();
+    close(ends[0]);
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_GT(interrupts, 10u);
+    EXPECT_EQ(received.size(), data.size());
+    EXPECT_TRUE(received == data) << "the bytes arrived out of order";
+}
+
 TEST(GenerateProgress, Schedule) {
     std::vector<u64> indices;
     for (u64 index = 0; index < GENERATE_LINE_COUNT; index = generate_progress_next(index)) indices.push_back(index);
@@ -274,7 +313,7 @@ TEST(GenerateProgress, LinesPrintedByTheLoop) {
     generator_state = 7;
     generate_lines(test_arena(), &output, 1000001);
     close((int)output.file);
-    EXPECT_EQ(console.text(),
+    EXPECT_EQ(console.finish(),
               "Written 0 lines of measurements.\n"
               "Written 100.00k lines of measurements.\n"
               "Written 200.00k lines of measurements.\n"

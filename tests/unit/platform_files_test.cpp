@@ -87,6 +87,24 @@ TEST(PlatformFiles, AFailedWriteIsReported) {
     EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
 }
 
+TEST(PlatformFiles, DeleteRemovesAClosedFile) {
+    TempFolder folder;
+    std::string path = folder.file("measurements.txt");
+    PlatformHandle file = platform_file_create(path.c_str());
+    ASSERT_NE(file, PLATFORM_INVALID_HANDLE);
+    u32 written = 0;
+    EXPECT_NE(platform_file_write(file, "a;1.0\n", 6, &written), 0u);
+    platform_file_close(file);
+    EXPECT_NE(platform_file_delete(path.c_str()), 0u);
+    platform_last_error_clear();
+    EXPECT_EQ(platform_file_open_read(path.c_str()), PLATFORM_INVALID_HANDLE);
+    EXPECT_EQ(platform_last_error(), 2u);
+    // Nothing left to remove: not found, on both systems code 2.
+    platform_last_error_clear();
+    EXPECT_EQ(platform_file_delete(path.c_str()), 0u);
+    EXPECT_EQ(platform_last_error(), 2u);
+}
+
 TEST(PlatformFiles, AMissingFileIsNotFound) {
     TempFolder folder;
     platform_last_error_clear();

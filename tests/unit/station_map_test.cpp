@@ -109,6 +109,20 @@ TEST_F(StationMapTest, NamesAreBytesOfExactLength) {
     EXPECT_EQ(slot_of(other), slot_of(twin) + 1);
 }
 
+TEST_F(StationMapTest, EqualHashAndAPrefixAreTwoStations) {
+    // Both hash to 5862198; only the length tells the prefix from the longer
+    // name, whose first bytes it matches.
+    StringSlice longer = slice("Bowupztutux");
+    StringSlice prefix = slice("Bo");
+    ASSERT_EQ(hash_station_name(longer), hash_station_name(prefix));
+    StationStats *first = upsert(longer, 1.0);
+    StationStats *second = upsert(prefix, 2.0);
+    EXPECT_EQ(slot_of(first), 310u);
+    EXPECT_EQ(slot_of(second), 311u);
+    EXPECT_EQ(first->count, 1u);
+    EXPECT_EQ(second->name.count, 2u);
+}
+
 TEST_F(StationMapTest, HomeSlot511WrapsToSlotZero) {
     StationStats *gs = upsert(slice("gs"), 1.0);
     StationStats *wc = upsert(slice("wc"), 2.0);

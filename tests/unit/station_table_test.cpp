@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "digest.h"
 #include "generate/station_table.h"
 
 static std::string station_name(u32 index) {
@@ -101,6 +102,23 @@ TEST(StationTable, OnlyTheListedNamesLeaveAscii) {
     EXPECT_EQ(non_ascii_names, 20u);
     EXPECT_EQ(lowest, -14.4);
     EXPECT_EQ(highest, 30.5);
+}
+
+// Every entry, against a digest (FNV-1a, 64 bits) of the published station
+// list, computed once by a separate script from the list's own text: for each
+// entry in order, the name's UTF-8 bytes, a NUL, and the eight bytes (little
+// endian) of the 64-bit float nearest to the mean as written. A changed name,
+// mean or order changes the digest.
+TEST(StationTable, EveryEntryMatchesTheDigestOfTheList) {
+    std::string bytes;
+    for (u32 i = 0; i < station_count; i += 1) {
+        bytes += station_name(i);
+        bytes += '\0';
+        char mean[sizeof(f64)];
+        memcpy(mean, &station_table[i].mean, sizeof(mean));
+        bytes.append(mean, sizeof(mean));
+    }
+    EXPECT_EQ(test_digest(bytes), 0x961471c2919620bbull);
 }
 
 TEST(StationTable, MeasurementsFileName) {

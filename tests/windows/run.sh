@@ -6,9 +6,10 @@
 #
 #   tests/windows/run.sh [LINUX-BUILD-FOLDER]     (default: build)
 #
-# Skips with a message, and succeeds, when mingw-w64 or Wine is missing, or when
-# STATIONBENCH_SKIP_WINDOWS=1. The Windows build goes to build-windows, or to
-# STATIONBENCH_WINDOWS_BUILD.
+# Skips with a message, and succeeds, only when asked with
+# STATIONBENCH_SKIP_WINDOWS=1; a missing mingw-w64 or Wine is a failure, so that
+# no run passes without the Windows suites by accident. The Windows build goes
+# to build-windows, or to STATIONBENCH_WINDOWS_BUILD.
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,8 +23,9 @@ if [ "${STATIONBENCH_SKIP_WINDOWS:-0}" = 1 ]; then
 fi
 for program in x86_64-w64-mingw32-g++ wine wineserver wineboot; do
     if ! command -v "$program" >/dev/null 2>&1; then
-        echo "Windows suites skipped: $program not found (Debian packages mingw-w64, wine, wine64)."
-        exit 0
+        echo "Windows suites cannot run: $program not found. scripts/install-packages.sh installs it" \
+            "(Debian packages mingw-w64, wine, wine64); STATIONBENCH_SKIP_WINDOWS=1 skips the suites." >&2
+        exit 1
     fi
 done
 

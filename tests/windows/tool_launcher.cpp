@@ -8,9 +8,9 @@
 //   tool_launcher.exe REPORT-FILE --error-text CODE     FormatMessageA's text
 //   tool_launcher.exe REPORT-FILE --ansi-code-page      GetACP
 //
-// The tool's command line is put together as the Linux backend does it: an
+// The tool's arguments are put together as the Linux backend puts them: an
 // argument that is empty or holds a space or a tab goes in double quotes and
-// nothing is escaped, so both platforms see the same tokens. Standard input,
+// nothing is escaped, so both platforms see the same tokens after the name. Standard input,
 // output and error are handed on unchanged.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -61,10 +61,11 @@ static int launcher_run_tool(int argc, wchar_t **argv, int first, DWORD console_
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    // The tool sets its console code pages at start, so it needs a console, as
-    // Windows gives every console program. Wine gives none to a program whose
-    // standard streams are pipes; a console without a window it makes headless,
-    // with no display needed.
+    // A console, as Windows gives every console program started from one, so
+    // that the tool sets its code pages as it would there: Wine gives none to a
+    // program whose standard streams are pipes, and a console without a window
+    // it makes headless, with no display needed. --without-console starts the
+    // tool detached instead, with no console at all.
     if (!CreateProcessW(argv[first], &line[0], 0, 0, TRUE, console_flag, 0, 0, &startup, &process)) {
         fwprintf(stderr, L"tool_launcher: cannot start %ls: error %lu\n", argv[first], GetLastError());
         return 121;

@@ -1,0 +1,91 @@
+// The build's own checks, run as a new user would meet them: the configuration
+// without the formatting library's header, and the Windows suites without
+// their tools.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+
+struct CommandResult {
+    std::string output;  // standard output and standard error together
+    int status;
+};
+
+// Runs the command with the given environment entries added, its output
+// collected.
+static CommandResult build_checks_run(const std::vector<std::string> &command,
+                                      const std::vector<std::string> &environment) {
+    CommandResult result{"", -1};
+    int output[2];
+    if (pipe(output) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        close(output[0]);
+        for (const std::string &entry : environment) putenv(strdup(entry.c_str()));
+        std::vector<char *> argv;
+        for (const std::string &argument : command) argv.push_back(strdup(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(output[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof(buffer))) > 0;) result.output.append(buffer, (size_t)got);
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(BuildChecks, MissingFormattingHeaderStopsTheConfiguration) {
+    TempFolder folder;
+    // A folder without stb/stb_sprintf.h stands in for a machine without libstb-dev.
+    std::filesystem::create_directory(folder.file("include"));
+    CommandResult result = build_checks_run(
+        {STATIONBENCH_CMAKE, "-S", STATIONBENCH_SOURCE_DIR, "-B", folder.file("build"),
+         "-DSTATIONBENCH_STB_INCLUDE_DIR=" + folder.file("include")},
+        {});
+    EXPECT_NE(result.status, 0);
+    // CMake folds long messages over lines and indents them.
+    std::string words;
+    for (char byte : result.output) {
+        bool space = byte == ' ' || byte == '\n';
+        if (!space) words += byte;
+        else if (!words.empty() && words.back() != ' ') words += ' ';
+    }
+    EXPECT_NE(words.find("CMake Error at CMakeLists.txt"), std::string::npos) << result.output;
+    EXPECT_NE(words.find("stb_sprintf.h not found: run scripts/install-packages.sh or install libstb-dev"),
+              std::string::npos)
+        << result.output;
+}
+
+TEST(BuildChecks, WindowsSuitesWithoutTheirToolsFailUnlessSkipped) {
+    TempFolder folder;
+    // A search path that holds only what the script needs before its tools.
+    std::string bin = folder.file("bin");
+    std::filesystem::create_directory(bin);
+    std::filesystem::create_symlink("/usr/bin/dirname", bin + "/dirname");
+    std::string script = std::string(STATIONBENCH_SOURCE_DIR) + "/tests/windows/run.sh";
+    std::string path = "PATH=" + bin;
+
+    CommandResult missing = build_checks_run({"/bin/sh", script}, {path, "STATIONBENCH_SKIP_WINDOWS=0"});
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("x86_64-w64-mingw32-g++ not found"), std::string::npos) << missing.output;
+
+    CommandResult skipped = build_checks_run({"/bin/sh", script}, {path, "STATIONBENCH_SKIP_WINDOWS=1"});
+    EXPECT_EQ(skipped.status, 0) << skipped.output;
+    EXPECT_NE(skipped.output.find("Windows suites skipped"), std::string::npos) << skipped.output;
+}

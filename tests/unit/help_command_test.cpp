@@ -1,0 +1,24 @@
+// The help text lists every attempt of the registry, by index and label.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bench/attempt_registry.h"
+#include "bench/help_command.h"
+#include "console_capture.h"
+
+TEST(HelpCommand, ListsTheRegistry) {
+    Arena *arena = arena_create(1 << 20, 8192, 32);
+    ConsoleCapture console;
+    EXPECT_EQ(run_help(arena), 0u);
+    std::string text = console.finish();
+    platform_memory_release(arena, arena->reserved);
+
+    std::string attempts = "\nAttempts:\n";
+    for (u32 index = 0; index < attempt_registry_size; index += 1) {
+        const StringSlice label = attempt_registry[index].label;
+        attempts += "  " + std::to_string(index) + "  " + std::string((const char *)label.bytes, label.count) + "\n";
+    }
+    attempts += "\n";
+    EXPECT_NE(text.find(attempts), std::string::npos) << text;
+}
