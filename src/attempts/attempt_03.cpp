@@ -56,7 +56,10 @@ static void attempt_03_worker_run(void *argument) {
         u64 begin = chunk * run->chunk_bytes;
         u64 end = begin + run->chunk_bytes < run->size ? begin + run->chunk_bytes : run->size;
         run->kernel->scan(table, run->view, run->size, begin, end);
-        chunk_table_flush(table, begin);
+        // Unmapping the whole view at the end would clear every page's entry
+        // on one thread: each worker clears its own chunks' now.
+        platform_mapping_drop(run->view + begin, end - begin);
+        chunk_table_flush(table);
         // The rest would be read again anyway.
         if (table->overflowed) __atomic_store_n(&run->stop, 1, __ATOMIC_RELAXED);
     }

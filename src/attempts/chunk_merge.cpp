@@ -24,7 +24,7 @@ static bool chunk_merge_names_equal(StringSlice a, StringSlice b) {
 
 static void chunk_merge_into(ChunkMerged *merged, const ChunkSlot *slot, const ChunkStation *station) {
     merged->sum_tenths += station->sum_tenths;
-    merged->count += station->count;
+    merged->count += slot->count;
     if (station->first_position < merged->first_position) merged->first_position = station->first_position;
     if (slot->min < merged->min || (slot->min == merged->min && station->min_position < merged->min_position)) {
         merged->min = slot->min;

@@ -46,65 +46,55 @@ static bool chunk_names_equal(StringSlice a, StringSlice b) {
     return true;
 }
 
-void chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths, u64 position, u32 offset) {
+bool chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths, u64 position, bool claim) {
     u8 key[STATION_KEY_BYTES];
     u32 slot_number = station_index_key_of(name, key);
     // At most half the slots are taken, so a free one always ends the probe.
     for (;; slot_number = (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1)) {
         ChunkSlot *slot = &table->slots[slot_number];
-        if (slot->count == 0 && slot->first_offset == 0) {
-            if (name.count == 0) return;
+        if (slot->count == 0) {
+            if (name.count == 0) return true;
+            if (!claim) return false;
             if (table->station_count == CHUNK_TABLE_NAME_LIMIT) {
                 table->overflowed = 1;
-                return;
+                return true;
             }
             for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
             slot->sum_tenths = tenths;
             slot->min = value;
             slot->max = value;
             slot->count = 1;
-            slot->first_offset = offset;
             ChunkStation *station = &table->stations[slot_number];
             station->sum_tenths = 0;
-            station->count = 0;
             station->name = name;
-            station->first_position = ~0ull;
+            station->first_position = position;
             station->min_position = position;
             station->max_position = position;
             table->occupied[table->station_count] = slot_number;
             table->station_count += 1;
-            return;
+            return true;
         }
         if (!chunk_keys_equal(slot->key, key)) continue;
         if (name.count >= STATION_KEY_BYTES && !chunk_names_equal(table->stations[slot_number].name, name)) continue;
-        chunk_fold(table, slot, value, tenths, position, offset);
-        return;
+        chunk_fold(table, slot, value, tenths, position);
+        return true;
     }
 }
 
-u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, u64 chunk_begin) {
+u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, bool claim) {
     InputLine line;
     if (!input_line_at(view, size, position, &line)) return 0;
     TemperatureParts parts = temperature_parts(line.temperature);
-    chunk_table_add(table, line.name, temperature_value(parts), temperature_tenths(parts), position,
-                    (u32)(position - chunk_begin));
+    if (!chunk_table_add(table, line.name, temperature_value(parts), temperature_tenths(parts), position, claim)) {
+        return CHUNK_LINE_NOT_CLAIMED;
+    }
     return line.next;
 }
 
-void chunk_table_flush(ChunkTable *table, u64 chunk_begin) {
+void chunk_table_flush(ChunkTable *table) {
     for (u32 i = 0; i < table->station_count; i += 1) {
         u32 slot_number = table->occupied[i];
-        ChunkSlot *slot = &table->slots[slot_number];
-        ChunkStation *station = &table->stations[slot_number];
-        station->sum_tenths += slot->sum_tenths;
-        station->count += slot->count;
-        // Chunks come to a worker in file order: the first that holds the name
-        // has its first line.
-        if (station->first_position == ~0ull && slot->first_offset != ~0u) {
-            station->first_position = chunk_begin + slot->first_offset;
-        }
-        slot->sum_tenths = 0;
-        slot->count = 0;
-        slot->first_offset = ~0u;
+        table->stations[slot_number].sum_tenths += table->slots[slot_number].sum_tenths;
+        table->slots[slot_number].sum_tenths = 0;
     }
 }

@@ -19,27 +19,22 @@ enum : u32 {
 };
 
 // What the per-line path reads and writes, in one cache line. The key is a
-// StationIndex key (station_index_key_of). The first three fields after it
-// cover the current chunk alone, so that they fit: at most 2^26 / 3 lines start
-// in one, each below 2^36 tenths in size.
+// StationIndex key (station_index_key_of).
 struct alignas(64) ChunkSlot {
     u8 key[STATION_KEY_BYTES];
+    // Of the current chunk alone, so that 64 bits hold it: at most 2^26 / 3
+    // lines start in one, each below 2^36 tenths in size.
     s64 sum_tenths;
     f64 min;
     f64 max;
-    u32 count;
-    // From the chunk's first byte, of the first line of the name in the chunk;
-    // ~0 when there is none yet. A slot with count and first_offset 0 is free:
-    // a claim sets count, and a flush sets first_offset.
-    u32 first_offset;
+    u64 count;  // 0: the slot is free
 };
 
 // What the per-line path leaves alone, by slot.
 struct ChunkStation {
     s128 sum_tenths;     // of the chunks flushed
-    u64 count;           // of the chunks flushed
     StringSlice name;    // the whole name as first seen
-    u64 first_position;  // byte offsets of line starts; ~0 until the first flush
+    u64 first_position;  // byte offsets of line starts
     u64 min_position;
     u64 max_position;
 };
@@ -64,26 +59,32 @@ void chunk_table_clear(ChunkTable *table);
 // branch on the sign.
 static inline s64 chunk_tenths_of_value(f64 value) { return _mm_cvtsd_si64(_mm_set_sd(value * 10.0)); }
 
-// Two cursors fold into one table, not in file order between them: of equal
-// minima (0.0 and -0.0) the one first in the file stays, by position.
+// The kernel folds some lines ahead of earlier ones: of equal minima (0.0 and
+// -0.0) the one first in the file stays, by position.
 __attribute__((noinline)) void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, f64 value, u64 position);
 
-// A reading of the line at `position`, `offset` bytes into the chunk.
-static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, f64 value, s64 tenths, u64 position, u32 offset) {
+// A reading of the line at `position`.
+static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, f64 value, s64 tenths, u64 position) {
     slot->sum_tenths += tenths;
     slot->count += 1;
-    slot->first_offset = offset < slot->first_offset ? offset : slot->first_offset;
     if (value <= slot->min || value >= slot->max) chunk_fold_extreme(table, slot, value, position);
 }
 
-// Folds a reading by the name alone, probing from its home slot; claims a slot
-// for a new non-empty name. The empty name is never kept.
-void chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths, u64 position, u32 offset);
+// Folds a reading by the name alone, probing from its home slot. A new
+// non-empty name claims a slot when `claim` is set: claims come in file order,
+// so a name's claim is its first line in the table. Without `claim` a new name
+// changes nothing and gives false. The empty name is never kept.
+bool chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths, u64 position, bool claim);
 
-// The line at `position` by Attempt 01's rules: the start of the next line, or
-// 0 when no complete line starts there.
-u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, u64 chunk_begin);
+enum : u64 {
+    // What chunk_table_add_exact_line gives for a line of a new name that it
+    // may not claim.
+    CHUNK_LINE_NOT_CLAIMED = ~0ull,
+};
 
-// Moves the chunk's fields into the stations; after every chunk, whose first
-// byte is at chunk_begin.
-void chunk_table_flush(ChunkTable *table, u64 chunk_begin);
+// The line at `position` by Attempt 01's rules: the start of the next line, 0
+// when no complete line starts there, or CHUNK_LINE_NOT_CLAIMED.
+u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, bool claim);
+
+// Moves the chunk's sums into the stations' 128-bit ones; after every chunk.
+void chunk_table_flush(ChunkTable *table);
