@@ -33,6 +33,7 @@ struct Attempt03Worker {
 struct Attempt03Run {
     const u8 *view;
     u64 size;
+    bool mapped;  // the view is a mapping of the file
     u64 chunk_bytes;
     u64 chunk_count;
     const ChunkKernel *kernel;
@@ -57,8 +58,9 @@ static void attempt_03_worker_run(void *argument) {
         u64 end = begin + run->chunk_bytes < run->size ? begin + run->chunk_bytes : run->size;
         run->kernel->scan(table, run->view, run->size, begin, end);
         // Unmapping the whole view at the end would clear every page's entry
-        // on one thread: each worker clears its own chunks' now.
-        platform_mapping_drop(run->view + begin, end - begin);
+        // on one thread: each worker clears its own chunks' now. Bytes that
+        // are not a file's mapping (the tests') would not come back.
+        if (run->mapped) platform_mapping_drop(run->view + begin, end - begin);
         chunk_table_flush(table);
         // The rest would be read again anyway.
         if (table->overflowed) __atomic_store_n(&run->stop, 1, __ATOMIC_RELAXED);
@@ -93,6 +95,7 @@ static void attempt_03_aggregate(Arena *arena, void *prepared, StationMap *resul
     Attempt03Run *run = (Attempt03Run *)prepared;
     run->view = file->view;
     run->size = file->size;
+    run->mapped = file->mapping != 0;
     run->chunk_count = (file->size + run->chunk_bytes - 1) / run->chunk_bytes;
     run->next_chunk = 0;
     run->stop = 0;
