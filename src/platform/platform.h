@@ -91,12 +91,10 @@ const u8 *platform_mapping_view(PlatformHandle mapping, u64 size);
 void platform_mapping_unview(const u8 *view, u64 size);
 void platform_mapping_close(PlatformHandle mapping);
 
-// Advice on the whole pages within [bytes, bytes + size) of a view, which may
-// be ignored and never fails: read them in now, all at once, rather than a
-// page fault at a time; or, once they have been read, drop what maps them, so
-// that the unmapping at the end has less left to do. Bytes of dropped pages
-// stay readable, at the price of a fault.
-void platform_mapping_populate(const u8 *bytes, u64 size);
+// Advice on the whole pages within [bytes, bytes + size) of a view of a file,
+// which may be ignored and never fails: they have been read, so what maps them
+// may go now, and the unmapping at the end has less left to do. Their bytes
+// stay readable, at the price of a page fault.
 void platform_mapping_drop(const u8 *bytes, u64 size);
 void platform_file_close(PlatformHandle file);
 

@@ -189,25 +189,16 @@ void platform_mapping_unview(const u8 *view, u64 size) { linux_syscall2(LINUX_SY
 
 void platform_mapping_close(PlatformHandle mapping) { (void)mapping; }
 
-enum : long {
-    LINUX_MADV_DONTNEED = 4,
-    LINUX_MADV_POPULATE_READ = 22,
-};
+enum : long { LINUX_MADV_DONTNEED = 4 };
 
-// madvise on the whole pages of the range; its result is not needed. Kernels
-// before 5.14 refuse MADV_POPULATE_READ, and the pages come a fault at a time.
-static void linux_mapping_advise(const u8 *bytes, u64 size, long advice) {
+// The view is a private mapping of the file that nothing writes: a dropped page
+// that is read again comes back from the page cache. The result is not needed.
+void platform_mapping_drop(const u8 *bytes, u64 size) {
     u64 page = platform_page_size();
     u64 first = ((u64)bytes + page - 1) & ~(page - 1);
     u64 end = ((u64)bytes + size) & ~(page - 1);
-    if (end > first) linux_syscall3(LINUX_SYS_MADVISE, (long)first, (long)(end - first), advice);
+    if (end > first) linux_syscall3(LINUX_SYS_MADVISE, (long)first, (long)(end - first), LINUX_MADV_DONTNEED);
 }
-
-void platform_mapping_populate(const u8 *bytes, u64 size) { linux_mapping_advise(bytes, size, LINUX_MADV_POPULATE_READ); }
-
-// The view is a private mapping of the file: a dropped page that is read again
-// comes back from the page cache.
-void platform_mapping_drop(const u8 *bytes, u64 size) { linux_mapping_advise(bytes, size, LINUX_MADV_DONTNEED); }
 
 void platform_file_close(PlatformHandle file) { linux_syscall1(LINUX_SYS_CLOSE, (long)file); }
 

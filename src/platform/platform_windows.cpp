@@ -187,15 +187,6 @@ void platform_mapping_unview(const u8 *view, u64 size) {
 
 void platform_mapping_close(PlatformHandle mapping) { CloseHandle(windows_handle(mapping)); }
 
-void platform_mapping_populate(const u8 *bytes, u64 size) {
-    WIN32_MEMORY_RANGE_ENTRY range = {(void *)bytes, (SIZE_T)size};
-    // Advice: a refusal leaves the pages to come a fault at a time, and the
-    // last error as it was.
-    DWORD saved_error = GetLastError();
-    PrefetchVirtualMemory(GetCurrentProcess(), 1, &range, 0);
-    SetLastError(saved_error);
-}
-
 // Left to the system: no kernel32 call drops the mapping of a view's pages and
 // keeps them readable.
 void platform_mapping_drop(const u8 *bytes, u64 size) {
