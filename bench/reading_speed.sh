@@ -19,11 +19,7 @@ runs=${3:-5}
 cpu=${CPU:-2}
 build="$repo/build"
 
-case "$folder" in
-"$repo"|"$repo"/*) echo "choose a folder outside the source tree" >&2; exit 1 ;;
-esac
-mkdir -p "$folder"
-folder=$(cd "$folder" && pwd)
+. "$repo/bench/bench_folder.sh"
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 make -C "$build" stationbench >/dev/null
@@ -35,7 +31,7 @@ if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
 if [ "$have" -ne "$lines" ]; then
     echo "making $file with $lines lines"
     make -C "$build" stationbench_make_measurements >/dev/null
-    maker=$(find "$build" -type f -name stationbench_make_measurements -perm -u+x | head -n 1)
+    maker=$(bench_program stationbench_make_measurements)
     (cd "$folder" && "$maker" "$lines")
 fi
 bytes=$(wc -c < "$file")

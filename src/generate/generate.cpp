@@ -3,6 +3,7 @@
 #include "../memory/format.h"
 #include "../platform/console.h"
 #include "../timing/clock.h"
+#include "generate_plan.h"
 
 void generate_file_abandon(PlatformHandle file) {
     // The close and the removal must not replace the write's own error.
@@ -32,6 +33,10 @@ StringSlice generate_format_line(Arena *arena, GenerateDraw draw) {
                            (const char *)draw.station->name.bytes, draw.temperature);
 }
 
+void generate_progress_write(Arena *arena, u64 index) {
+    console_write(format_to_arena(arena, "Written %_$.2llu lines of measurements.\n", (unsigned long long)index));
+}
+
 void generate_lines(Arena *arena, GenerateOutput *output, u64 line_count) {
     u64 state = generator_state;
     u64 progress_index = 0;
@@ -40,7 +45,7 @@ void generate_lines(Arena *arena, GenerateOutput *output, u64 line_count) {
         u64 position = arena_position(arena);
         generate_output_append(output, generate_format_line(arena, draw));
         if (i == progress_index) {
-            console_write(format_to_arena(arena, "Written %_$.2llu lines of measurements.\n", (unsigned long long)i));
+            generate_progress_write(arena, i);
             progress_index = generate_progress_next(i);
         }
         arena_pop_to(arena, position);
@@ -48,20 +53,42 @@ void generate_lines(Arena *arena, GenerateOutput *output, u64 line_count) {
     generator_state = state;
 }
 
+GeneratePlan generate_plan_make(Arena *arena, u32 processor_count) {
+    GeneratePlan plan;
+    plan.output.file = PLATFORM_INVALID_HANDLE;
+    plan.output.buffer = 0;
+    plan.output.used = 0;
+    plan.workers.worker_count = 0;
+    if (processor_count > 1) {
+        plan.workers = generate_workers_create(arena, processor_count, GENERATE_CHUNK_LINES,
+                                               processor_count * GENERATE_SLOTS_PER_WORKER);
+    } else {
+        plan.output.buffer = (u8 *)arena_push(arena, GENERATE_BUFFER_SIZE);
+    }
+    return plan;
+}
+
+void generate_plan_run(Arena *arena, GeneratePlan *plan, PlatformHandle file, u64 line_count) {
+    if (plan->workers.worker_count != 0) {
+        generate_lines_parallel(arena, &plan->workers, file, line_count);
+        return;
+    }
+    plan->output.file = file;
+    generate_lines(arena, &plan->output, line_count);
+    generate_output_flush(&plan->output);
+}
+
 u32 run_generate(Arena *arena) {
     u64 ticks_per_second = calibrate_tsc(100);
-    GenerateOutput output;
-    output.buffer = (u8 *)arena_push(arena, GENERATE_BUFFER_SIZE);
-    output.used = 0;
-    output.file = platform_file_create((const char *)measurements_file_name.bytes);
-    if (output.file == PLATFORM_INVALID_HANDLE) fatal_last_error();
+    GeneratePlan plan = generate_plan_make(arena, platform_processor_count());
+    PlatformHandle file = platform_file_create((const char *)measurements_file_name.bytes);
+    if (file == PLATFORM_INVALID_HANDLE) fatal_last_error();
 
     clock_warm_up();
     u64 start = clock_start_stamp();
-    generate_lines(arena, &output, GENERATE_LINE_COUNT);
-    generate_output_flush(&output);
+    generate_plan_run(arena, &plan, file, GENERATE_LINE_COUNT);
     u64 end = clock_end_stamp();
-    platform_file_close(output.file);
+    platform_file_close(file);
 
     f64 seconds = clock_seconds(end - start, ticks_per_second);
     console_write(format_to_arena(arena, "Written %llu lines of measurements in %.2f seconds\n",

@@ -1,5 +1,6 @@
-// The generate command: measurements.txt, one line per draw of the generator,
-// gathered in one buffer and written whole buffers at a time.
+// The generate command: measurements.txt, one line per draw of the generator.
+// Here the line loop of one thread, gathering lines in one buffer and writing
+// whole buffers at a time; generate_workers.h spreads it over all processors.
 #pragma once
 
 #include "../memory/arena.h"
@@ -85,6 +86,10 @@ static inline void generate_output_append(GenerateOutput *output, StringSlice li
     for (u32 i = 0; i < line.count; i += 1) to[i] = line.bytes[i];
     output->used += line.count;
 }
+
+// Formats the progress line for the line at the given index and writes it to
+// the console; the caller pops the arena.
+void generate_progress_write(Arena *arena, u64 index);
 
 // Makes lines 0 to line_count - 1 from generator_state into the output, with
 // the progress lines that fall among them. The tool always asks for

@@ -1,12 +1,15 @@
-// The generate command as a process: files it cannot create, a disk that
-// fills up while it writes, and a standard output that nobody reads.
+// The generate command as a process: on every processor and on one, files it
+// cannot create, a disk that fills up while it writes, and a standard output
+// that nobody reads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "temp_folder.h"
@@ -117,4 +120,43 @@ TEST(GenerateCommand, ReaderGoneFromStandardOutputLeavesAWholeFile) {
     EXPECT_EQ(result.exit_code, 0u);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(generated_lines(folder.read("measurements.txt")), (size_t)STATIONBENCH_SHORT_GENERATE_LINE_COUNT);
+}
+
+// The tool's own threads, as its start-up sets them up: a short run on every
+// processor that the tests may use, and on one alone, where it takes the line
+// loop of one thread. Either way the progress lines come in order, the closing
+// line follows, and the file is whole. (The files differ: every run is seeded
+// afresh; the unit tests compare the two paths from one state.)
+TEST(GenerateCommand, ShortRunOnEveryProcessorAndOnOne) {
+    if (tool_is_windows()) GTEST_SKIP() << "the short build of generate is a Linux build";
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed)) first += 1;
+    const std::regex expected_out(
+        "Written 0 lines of measurements\\.\n"
+        "Written 100\\.00k lines of measurements\\.\n"
+        "Written 200\\.00k lines of measurements\\.\n"
+        "Written " + std::to_string(STATIONBENCH_SHORT_GENERATE_LINE_COUNT) +
+        " lines of measurements in [0-9]+\\.[0-9]{2} seconds\n");
+    for (bool one_processor : {false, true}) {
+        SCOPED_TRACE(one_processor ? "one processor" : "every processor");
+        // The tool inherits the mask of the thread that starts it.
+        cpu_set_t mask = allowed;
+        if (one_processor) {
+            CPU_ZERO(&mask);
+            CPU_SET(first, &mask);
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof(mask), &mask), 0);
+        TempFolder folder;
+        ToolRunOptions options;
+        options.tool_path = STATIONBENCH_SHORT_GENERATE_TOOL_PATH;
+        ToolResult result = tool_run_with({"generate"}, folder.path, options);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.exit_code, 0u);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(std::regex_match(result.out, expected_out)) << result.out;
+        EXPECT_EQ(generated_lines(folder.read("measurements.txt")), (size_t)STATIONBENCH_SHORT_GENERATE_LINE_COUNT);
+    }
 }

@@ -17,6 +17,7 @@
 
 #include "console_capture.h"
 #include "generate/generate.h"
+#include "generate/generate_workers.h"
 #include "generate/generator.h"
 #include "generate/station_table.h"
 #include "memory/format.h"
@@ -325,6 +326,53 @@ TEST(GenerateProgress, LinesPrintedByTheLoop) {
               "Written 800.00k lines of measurements.\n"
               "Written 900.00k lines of measurements.\n"
               "Written 1.00M lines of measurements.\n");
+}
+
+// ---- on several processors -------------------------------------------------------
+
+// File writes and console lines go to one packet socket, so that they arrive
+// in the order in which they were made: every write holds whole lines, and
+// each progress line comes after the write that holds its line.
+TEST(GenerateWorkers, ProgressLineFollowsTheWriteOfItsLine) {
+    const u64 seed = 0x5DEECE66Dull;
+    const u64 line_count = 300001;
+    std::string expected = lines_written(seed, line_count);
+
+    RecordedWrites writes;
+    PlatformHandle saved_console = console_output;
+    console_output = writes.output.file;
+    generator_state = seed;
+    u64 position = arena_position(test_arena());
+    GenerateWorkers workers = generate_workers_create(test_arena(), 6, 4096, 24);
+    generate_lines_parallel(test_arena(), &workers, writes.output.file, line_count);
+    console_output = saved_console;
+    writes.finish();
+
+    const char *progress[] = {"0", "100.00k", "200.00k", "300.00k"};
+    const u64 progress_index[] = {0, 100000, 200000, 300000};
+    size_t progress_seen = 0;
+    std::string file;
+    u64 lines = 0;
+    for (const std::string &record : writes.records) {
+        if (record.rfind("Written ", 0) == 0) {
+            ASSERT_LT(progress_seen, sizeof(progress) / sizeof(progress[0])) << record;
+            EXPECT_EQ(record, std::string("Written ") + progress[progress_seen] + " lines of measurements.\n");
+            EXPECT_GT(lines, progress_index[progress_seen]) << record;
+            progress_seen += 1;
+            continue;
+        }
+        ASSERT_FALSE(record.empty());
+        EXPECT_EQ(record.back(), '\n');
+        for (char byte : record) lines += byte == '\n';
+        file += record;
+    }
+    EXPECT_EQ(progress_seen, 4u);
+    EXPECT_EQ(lines, line_count);
+    EXPECT_TRUE(file == expected);
+    for (u32 i = 0; i < workers.slot_count; i += 1) {
+        platform_memory_release(workers.slots[i].arena, workers.slots[i].arena->reserved);
+    }
+    arena_pop_to(test_arena(), position);
 }
 
 // ---- the lines as a whole ------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -47,29 +48,32 @@ TEST(LinuxThreads, EachThreadStartsFromTheThreadLocalTemplate) {
     EXPECT_EQ(test_thread_zeroed[3], 0u);
 }
 
-static u32 test_mapping_count() {
+// Whether any mapping of this process holds the address. Other mappings may
+// come and go meanwhile (a sanitizer's allocator makes its own), so the test
+// asks about the threads' own addresses rather than counting.
+static bool test_is_mapped(const void *address) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
-    u32 count = 0;
-    while (std::getline(maps, line)) count += 1;
-    return count;
+    u64 at = (u64)address;
+    while (std::getline(maps, line)) {
+        u64 start = 0, end = 0;
+        if (sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2 && start <= at && at < end) return true;
+    }
+    return false;
 }
 
 static void test_nothing(void *) {}
 
 TEST(LinuxThreads, JoinUnmapsTheThreadsMemory) {
-    PlatformHandle first = platform_thread_start(test_nothing, nullptr, 1 << 16);
-    ASSERT_NE(first, PLATFORM_INVALID_HANDLE);
-    platform_thread_join(first);
-    u32 before = test_mapping_count();
     PlatformHandle threads[100];
     for (PlatformHandle &thread : threads) {
         thread = platform_thread_start(test_nothing, nullptr, 1 << 16);
         ASSERT_NE(thread, PLATFORM_INVALID_HANDLE);
     }
-    EXPECT_GE(test_mapping_count(), before + 100);
+    // A handle points into its thread's own mapping.
+    for (PlatformHandle thread : threads) EXPECT_TRUE(test_is_mapped((const void *)thread));
     for (PlatformHandle thread : threads) platform_thread_join(thread);
-    EXPECT_EQ(test_mapping_count(), before);
+    for (PlatformHandle thread : threads) EXPECT_FALSE(test_is_mapped((const void *)thread));
 }
 
 // Restores the calling thread's affinity mask when the test ends.
