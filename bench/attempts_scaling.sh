@@ -7,7 +7,7 @@
 # Attempt 02's, which is Attempt 01's byte for byte), and draws a PNG chart with
 # gnuplot when it is installed.
 #
-#   bench/scaling.sh [LINES | FILE] [RUNS] [OUT]
+#   bench/attempts_scaling.sh [LINES | FILE] [RUNS] [OUT]
 #
 # LINES: make (once) and use a file of that many lines in
 #        ${TMPDIR:-/tmp}/stationbench-bench-LINES (default 100000000). FILE: use
@@ -36,7 +36,8 @@ command -v taskset >/dev/null 2>&1 || { echo "needs taskset (util-linux)" >&2; e
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 make -C "$build" stationbench stationbench_read_limit_probe stationbench_make_measurements >/dev/null
 tool="$build/stationbench"
-probe=$(find "$build" -type f -name stationbench_read_limit_probe -perm -u+x | head -n 1)
+bench_program() { find "$build" -type f -name "$1" -perm -u+x | head -n 1; }
+probe=$(bench_program stationbench_read_limit_probe)
 
 out=$(realpath -m "$out")
 outside_source_tree "$out" "OUT"
@@ -68,7 +69,7 @@ case "$source" in
     if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
     if [ "$have" -ne "$source" ]; then
         echo "making $file with $source lines..."
-        maker=$(find "$build" -type f -name stationbench_make_measurements -perm -u+x | head -n 1)
+        maker=$(bench_program stationbench_make_measurements)
         (cd "$folder" && "$maker" "$source" >/dev/null)
     fi
     ;;
