@@ -290,41 +290,46 @@ TEST(BenchmarkCommand, UnusableFileEndsAfterTheFirstWarmUpLine) {
 // path with EIO, instead of a bus error without a message.
 TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
     if (tool_is_windows()) GTEST_SKIP() << "Windows lets no other program shorten a file that is mapped";
-    TempFolder folder;
-    char *resolved = realpath(folder.path.c_str(), nullptr);
-    ASSERT_NE(resolved, nullptr);
-    std::string path = std::string(resolved) + "/measurements.txt";
-    free(resolved);
-    // A sparse file of 64 GiB of zero bytes: no line in it, and its scan takes
-    // far longer than the wait for its mapping below.
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(ftruncate(file, 64ll << 30), 0);
-    close(file);
+    // Attempt 01 on the one thread; Attempt 03 meets the missing pages on
+    // whichever of its threads reads them.
+    for (const char *index : {"0", "2"}) {
+        SCOPED_TRACE(index);
+        TempFolder folder;
+        char *resolved = realpath(folder.path.c_str(), nullptr);
+        ASSERT_NE(resolved, nullptr);
+        std::string path = std::string(resolved) + "/measurements.txt";
+        free(resolved);
+        // A sparse file of 64 GiB of zero bytes: no line in it, and its scan
+        // takes far longer than the wait for its mapping below.
+        int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(ftruncate(file, 64ll << 30), 0);
+        close(file);
 
-    bool shortened = false;
-    ToolRunOptions options;
-    options.while_running = [&](int tool) {
-        std::string maps = "/proc/" + std::to_string(tool) + "/maps";
-        for (int poll = 0; poll < 30000 && !shortened; poll += 1) {
-            std::ifstream in(maps);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (text.empty()) break;  // the tool has ended
-            if (text.find(path) != std::string::npos) {
-                shortened = truncate(path.c_str(), 4096) == 0;
-                break;
+        bool shortened = false;
+        ToolRunOptions options;
+        options.while_running = [&](int tool) {
+            std::string maps = "/proc/" + std::to_string(tool) + "/maps";
+            for (int poll = 0; poll < 30000 && !shortened; poll += 1) {
+                std::ifstream in(maps);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (text.empty()) break;  // the tool has ended
+                if (text.find(path) != std::string::npos) {
+                    shortened = truncate(path.c_str(), 4096) == 0;
+                    break;
+                }
+                usleep(1000);
             }
-            usleep(1000);
-        }
-        // Never left to read 64 GiB.
-        if (!shortened) kill(tool, SIGKILL);
-    };
-    ToolResult result = tool_run_with({"run"}, folder.path, options);
-    ASSERT_TRUE(shortened) << "the file was never mapped";
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.out, RUNNING_LINE);
-    EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(5));
-    EXPECT_EQ(result.exit_code, 5u);
+            // Never left to read 64 GiB.
+            if (!shortened) kill(tool, SIGKILL);
+        };
+        ToolResult result = tool_run_with({"run", index}, folder.path, options);
+        ASSERT_TRUE(shortened) << "the file was never mapped";
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, std::string("Running Attempt index ") + index + "...\n");
+        EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(5));
+        EXPECT_EQ(result.exit_code, 5u);
+    }
 }
 
 struct ReaderGoneCase {
