@@ -12,6 +12,8 @@ enum : u64 {
     ATTEMPT_03_STACK_BYTES = 256 * 1024,
 };
 
+static_assert(ATTEMPT_03_CHUNK_BYTES <= ATTEMPT_03_CHUNK_BYTES_LIMIT, "a chunk's sums must fit 64 bits");
+
 static u32 attempt_03_forced_workers;
 static u64 attempt_03_forced_chunk_bytes;
 u32 attempt_03_last_run_sequential;

@@ -1,10 +1,10 @@
-// The tables of all cursors of Attempt 03 made into Attempt 01's result table.
-// Every line of the file was folded by exactly one table, and each table saw
-// its lines in file order, so by name: counts and exact sums add up; of the
-// minima, the smallest wins, and of equal ones (0.0 and -0.0) the one seen
-// first in the file; likewise the maxima; a station first appears where its
-// earliest table first saw it. The first 512 names by first appearance are
-// placed as Attempt 01 places them.
+// The tables of all workers of Attempt 03 made into Attempt 01's result table.
+// Every line of the file was folded by exactly one table, and each table
+// claimed its names in file order, so by name: counts and exact sums add up; of
+// the minima, the smallest wins, and of equal ones (0.0 and -0.0) the one first
+// in the file, by position; likewise the maxima; a station first appears where
+// the earliest of its tables' claims lies. The first 512 names by first
+// appearance are placed as Attempt 01 places them.
 #pragma once
 
 #include "chunk_table.h"
