@@ -63,8 +63,10 @@ CHUNK_TARGET static inline u64 chunk_step(ChunkTable *table, const u8 *view, u64
     // Wraps round when the ";" lies past the line feed.
     u64 text_length = line_feed - name_length - 1;
     f64 value;
-    if (line_feed >= 32 ||
-        !temperature_lookup(table->temperatures, chunk_load_word(line + line_feed - 8), text_length, &value)) {
+    if (__builtin_expect(line_feed >= 32, 0) ||
+        __builtin_expect(!temperature_lookup(table->temperatures, chunk_load_word(line + line_feed - 8), text_length,
+                                             &value),
+                         0)) {
         return chunk_exact_step(table, view, size, at, end, claim);
     }
     const u8 *mask = scan_keep_mask + 31 - name_length;
@@ -72,7 +74,7 @@ CHUNK_TARGET static inline u64 chunk_step(ChunkTable *table, const u8 *view, u64
     u64 home = station_index_home_offset(chunk_load_word(line) & chunk_load_word(mask), name_length);
     ChunkSlot *slot = (ChunkSlot *)((u8 *)table->slots + home);
     static_assert(sizeof(ChunkSlot) == sizeof(StationIndexSlot), "home offsets are StationIndex slot offsets");
-    if (chunk_bytes_equal(key, slot->key)) {
+    if (__builtin_expect(chunk_bytes_equal(key, slot->key), 1)) {
         chunk_fold(table, slot, value, chunk_tenths_of_value(value), at);
     } else if (!chunk_other_slot(table, line, name_length, value, at, claim)) {
         return CHUNK_STEP_PARKED;
@@ -108,7 +110,7 @@ CHUNK_TARGET static void chunk_kernel_body(ChunkTable *table, const u8 *view, u6
         while (first < first_fast_end && second < fast_end) {
             first = chunk_step(table, view, size, first, middle, true);
             u64 next = chunk_step(table, view, size, second, end, false);
-            if (next == CHUNK_STEP_PARKED) break;
+            if (__builtin_expect(next == CHUNK_STEP_PARKED, 0)) break;
             second = next;
         }
     }

@@ -67,7 +67,7 @@ __attribute__((noinline)) void chunk_fold_extreme(ChunkTable *table, ChunkSlot *
 static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, f64 value, s64 tenths, u64 position) {
     slot->sum_tenths += tenths;
     slot->count += 1;
-    if (value <= slot->min || value >= slot->max) chunk_fold_extreme(table, slot, value, position);
+    if (__builtin_expect(value <= slot->min || value >= slot->max, 0)) chunk_fold_extreme(table, slot, value, position);
 }
 
 // Folds a reading by the name alone, probing from its home slot. A new
