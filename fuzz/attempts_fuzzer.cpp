@@ -14,8 +14,11 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     (void)argc;
     (void)argv;
-    // What the tool's own start-up would hand the platform backend.
+    // What the tool's own start-up would hand the platform backend: the page
+    // size, and the program headers, from which Attempt 03's threads get their
+    // thread-local blocks.
     linux_process.page_size = getauxval(AT_PAGESZ);
+    linux_process_read_program_headers((const void *)getauxval(AT_PHDR), getauxval(AT_PHNUM));
     return 0;
 }
 

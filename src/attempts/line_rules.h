@@ -43,4 +43,18 @@ struct TemperatureParts {
 TemperatureParts temperature_parts(StringSlice text);
 
 // The integer plus the tenths times 0.1, negated after a "-"; 0.0 without a ".".
+f64 temperature_value(TemperatureParts parts);
 f64 parse_temperature(StringSlice text);
+
+// The same reading as a whole number of tenths, with no rounding: the integer
+// times 10 plus the tenths, negated after a "-"; 0 without a ".". At most
+// (2^32 - 1) * 10 + 255 either way.
+s64 temperature_tenths(TemperatureParts parts);
+
+// The first line start at or after `from` and before `to`, or `to` when none
+// lies there. Line starts are where the scan from the file's first byte begins
+// a line: byte 0, and the byte after each line feed that ends a line (the first
+// line feed after a line's ";"). Which line feeds those are is decided by the
+// bytes before them alone: a line feed ends a line exactly when the last ";"
+// or line feed before it is a ";". Reads nothing outside the view's size bytes.
+u64 input_line_start_from(const u8 *view, u64 size, u64 from, u64 to);

@@ -108,12 +108,17 @@ static u64 station_index_key_word(const u8 *key) {
     return value;
 }
 
-void station_index_add_name(StationIndex *index, StringSlice name, f64 value) {
-    u8 key[STATION_KEY_BYTES] = {};
+u32 station_index_key_of(StringSlice name, u8 *key) {
+    for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) key[i] = 0;
     u32 kept = name.count < STATION_KEY_BYTES ? name.count : STATION_KEY_BYTES;
     for (u32 i = 0; i < kept; i += 1) key[i] = name.bytes[i];
     if (name.count < STATION_KEY_BYTES) key[name.count] = ';';
-    u32 home = (u32)(station_index_home_offset(station_index_key_word(key), name.count) / sizeof(StationIndexSlot));
+    return (u32)(station_index_home_offset(station_index_key_word(key), name.count) / sizeof(StationIndexSlot));
+}
+
+void station_index_add_name(StationIndex *index, StringSlice name, f64 value) {
+    u8 key[STATION_KEY_BYTES];
+    u32 home = station_index_key_of(name, key);
     station_index_add(index, key, name, home, value);
 }
 

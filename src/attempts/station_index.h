@@ -90,6 +90,9 @@ void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32
 // The same for a name with nothing known but its bytes; reads none outside them.
 void station_index_add_name(StationIndex *index, StringSlice name, f64 value);
 
+// A name's key (STATION_KEY_BYTES bytes written to `key`) and its home slot.
+u32 station_index_key_of(StringSlice name, u8 *key);
+
 // Places every kept station, in order of first appearance, into the fresh result
 // table by djb2 and the wrap-around probe, with its statistics.
 void station_index_place(const StationIndex *index, StationMap *result);

@@ -90,6 +90,12 @@ const u8 *platform_mapping_view(PlatformHandle mapping, u64 size);
 
 void platform_mapping_unview(const u8 *view, u64 size);
 void platform_mapping_close(PlatformHandle mapping);
+
+// Advice on the whole pages within [bytes, bytes + size) of a view of a file,
+// which may be ignored and never fails: they have been read, so what maps them
+// may go now, and the unmapping at the end has less left to do. Their bytes
+// stay readable, at the price of a page fault.
+void platform_mapping_drop(const u8 *bytes, u64 size);
 void platform_file_close(PlatformHandle file);
 
 // ---- performance counter ----------------------------------------------------

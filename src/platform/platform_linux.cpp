@@ -189,6 +189,17 @@ void platform_mapping_unview(const u8 *view, u64 size) { linux_syscall2(LINUX_SY
 
 void platform_mapping_close(PlatformHandle mapping) { (void)mapping; }
 
+enum : long { LINUX_MADV_DONTNEED = 4 };
+
+// The view is a private mapping of the file that nothing writes: a dropped page
+// that is read again comes back from the page cache. The result is not needed.
+void platform_mapping_drop(const u8 *bytes, u64 size) {
+    u64 page = platform_page_size();
+    u64 first = ((u64)bytes + page - 1) & ~(page - 1);
+    u64 end = ((u64)bytes + size) & ~(page - 1);
+    if (end > first) linux_syscall3(LINUX_SYS_MADVISE, (long)first, (long)(end - first), LINUX_MADV_DONTNEED);
+}
+
 void platform_file_close(PlatformHandle file) { linux_syscall1(LINUX_SYS_CLOSE, (long)file); }
 
 // ---- performance counter ----------------------------------------------------

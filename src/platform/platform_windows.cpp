@@ -187,6 +187,13 @@ void platform_mapping_unview(const u8 *view, u64 size) {
 
 void platform_mapping_close(PlatformHandle mapping) { CloseHandle(windows_handle(mapping)); }
 
+// Left to the system: no kernel32 call drops the mapping of a view's pages and
+// keeps them readable.
+void platform_mapping_drop(const u8 *bytes, u64 size) {
+    (void)bytes;
+    (void)size;
+}
+
 void platform_file_close(PlatformHandle file) { CloseHandle(windows_handle(file)); }
 
 // ---- performance counter ----------------------------------------------------

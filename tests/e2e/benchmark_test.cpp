@@ -31,7 +31,7 @@ TEST(BenchmarkCommand, ProgressSummaryAndRepeat) {
     EXPECT_EQ(result.err, "");
 
     // Every attempt of the registry in turn: 4 warm-ups, 32 runs and a summary.
-    const char *const labels[] = {"Attempt 01", "Attempt 02"};
+    const char *const labels[] = {"Attempt 01", "Attempt 02", "Attempt 03"};
     const unsigned attempts = sizeof(labels) / sizeof(labels[0]);
     const unsigned per_attempt = 4 + 32 + 1;
     std::vector<std::string> lines = lines_of(result.out);

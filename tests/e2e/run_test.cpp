@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@
 static const char RUNNING_LINE[] = "Running Attempt index 0...\n";
 
 // Every registered attempt prints the same result line.
-static const char *const ATTEMPT_INDICES[] = {"0", "1"};
+static const char *const ATTEMPT_INDICES[] = {"0", "1", "2"};
 
 // "Reading - 1.23457M ticks - 0.000514s - 0.514403ms" and its two siblings.
 static const std::regex TIMING_LINES(
@@ -57,7 +58,12 @@ struct ResultCase {
     const char *what;
     std::string file;
     std::string expected;
+    // Where it differs, the line of an attempt that prints the mean of the
+    // exact sum (Attempt 03).
+    std::string expected_with_exact_sum = "";
 };
+
+static const char EXACT_SUM_ATTEMPT_INDEX[] = "2";
 
 TEST(RunCommand, ResultLines) {
     // Home slots (djb2 & 511): a 6, b 7, gw 3, Ab and BA 264, gs and wc 511.
@@ -84,8 +90,8 @@ TEST(RunCommand, ResultLines) {
         {"same hash, one name a prefix of the other", "Bowupztutux;1.0\nBo;2.0\nBo;4.0\n",
          "{Bowupztutux=1.0/1.0/1.0, Bo=2.0/3.0/4.0}\n"},
         // 0 + 3 x 0.1 lies just above 0.3, so the mean lies just above 0.15;
-        // (10 x 0 + 3) / 10 would give 0.1.
-        {"tenths times 0.1", "a;0.3\na;0.0\n", "{a=0.0/0.2/0.3}\n"},
+        // (10 x 0 + 3) / 10 would give 0.1, and does in the exact sum.
+        {"tenths times 0.1", "a;0.3\na;0.0\n", "{a=0.0/0.2/0.3}\n", "{a=0.0/0.1/0.3}\n"},
         {"negative zero", "a;-0.0\na;0.0\n", "{a=-0.0/0.0/-0.0}\n"},
         {"positive zero first", "a;0.0\na;-0.0\n", "{a=0.0/0.0/0.0}\n"},
         {"halfway mean rounds away from zero", "a;0.0\na;0.5\nb;-0.0\nb;-0.5\n", "{a=0.0/0.3/0.5, b=-0.5/-0.3/-0.0}\n"},
@@ -97,7 +103,9 @@ TEST(RunCommand, ResultLines) {
         folder.write("measurements.txt", test_case.file);
         for (const char *index : ATTEMPT_INDICES) {
             SCOPED_TRACE(index);
-            EXPECT_EQ(run_result_line({"run", index}, folder, index), test_case.expected);
+            bool exact_sum = !test_case.expected_with_exact_sum.empty() && strcmp(index, EXACT_SUM_ATTEMPT_INDEX) == 0;
+            EXPECT_EQ(run_result_line({"run", index}, folder, index),
+                      exact_sum ? test_case.expected_with_exact_sum : test_case.expected);
         }
     }
 }
@@ -211,13 +219,13 @@ TEST(RunCommand, IndexSelectsOrRefuses) {
         const char *index;
         const char *shown;
     };
-    const Refused refused[] = {{"2", "2"}, {"4294967298", "2"}, {"4294967295", "4294967295"}, {"07", "7"}};
+    const Refused refused[] = {{"3", "3"}, {"4294967299", "3"}, {"4294967295", "4294967295"}, {"07", "7"}};
     for (const Refused &test_case : refused) {
         SCOPED_TRACE(test_case.index);
         ToolResult result = tool_run({"run", test_case.index}, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.out, std::string("Invalid Attempt index ") + test_case.shown +
-                                  " - Valid attempts are from 0 to 1\n");
+                                  " - Valid attempts are from 0 to 2\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
     }
@@ -282,41 +290,46 @@ TEST(BenchmarkCommand, UnusableFileEndsAfterTheFirstWarmUpLine) {
 // path with EIO, instead of a bus error without a message.
 TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
     if (tool_is_windows()) GTEST_SKIP() << "Windows lets no other program shorten a file that is mapped";
-    TempFolder folder;
-    char *resolved = realpath(folder.path.c_str(), nullptr);
-    ASSERT_NE(resolved, nullptr);
-    std::string path = std::string(resolved) + "/measurements.txt";
-    free(resolved);
-    // A sparse file of 64 GiB of zero bytes: no line in it, and its scan takes
-    // far longer than the wait for its mapping below.
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(file, 0);
-    ASSERT_EQ(ftruncate(file, 64ll << 30), 0);
-    close(file);
+    // Attempt 01 on the one thread; Attempt 03 meets the missing pages on
+    // whichever of its threads reads them.
+    for (const char *index : {"0", "2"}) {
+        SCOPED_TRACE(index);
+        TempFolder folder;
+        char *resolved = realpath(folder.path.c_str(), nullptr);
+        ASSERT_NE(resolved, nullptr);
+        std::string path = std::string(resolved) + "/measurements.txt";
+        free(resolved);
+        // A sparse file of 64 GiB of zero bytes: no line in it, and its scan
+        // takes far longer than the wait for its mapping below.
+        int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(ftruncate(file, 64ll << 30), 0);
+        close(file);
 
-    bool shortened = false;
-    ToolRunOptions options;
-    options.while_running = [&](int tool) {
-        std::string maps = "/proc/" + std::to_string(tool) + "/maps";
-        for (int poll = 0; poll < 30000 && !shortened; poll += 1) {
-            std::ifstream in(maps);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (text.empty()) break;  // the tool has ended
-            if (text.find(path) != std::string::npos) {
-                shortened = truncate(path.c_str(), 4096) == 0;
-                break;
+        bool shortened = false;
+        ToolRunOptions options;
+        options.while_running = [&](int tool) {
+            std::string maps = "/proc/" + std::to_string(tool) + "/maps";
+            for (int poll = 0; poll < 30000 && !shortened; poll += 1) {
+                std::ifstream in(maps);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                if (text.empty()) break;  // the tool has ended
+                if (text.find(path) != std::string::npos) {
+                    shortened = truncate(path.c_str(), 4096) == 0;
+                    break;
+                }
+                usleep(1000);
             }
-            usleep(1000);
-        }
-        // Never left to read 64 GiB.
-        if (!shortened) kill(tool, SIGKILL);
-    };
-    ToolResult result = tool_run_with({"run"}, folder.path, options);
-    ASSERT_TRUE(shortened) << "the file was never mapped";
-    EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.out, RUNNING_LINE);
-    EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(5));
-    EXPECT_EQ(result.exit_code, 5u);
+            // Never left to read 64 GiB.
+            if (!shortened) kill(tool, SIGKILL);
+        };
+        ToolResult result = tool_run_with({"run", index}, folder.path, options);
+        ASSERT_TRUE(shortened) << "the file was never mapped";
+        EXPECT_TRUE(result.exited);
+        EXPECT_EQ(result.out, std::string("Running Attempt index ") + index + "...\n");
+        EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(5));
+        EXPECT_EQ(result.exit_code, 5u);
+    }
 }
 
 struct ReaderGoneCase {
@@ -330,7 +343,7 @@ TEST(RunCommand, ReaderGoneFromStandardOutputKeepsTheExitCode) {
     const ReaderGoneCase cases[] = {
         {{"run"}, 0},
         {{"benchmark"}, 0},
-        {{"run", "2"}, 0x20000004},
+        {{"run", "3"}, 0x20000004},
         {{"Run"}, 0x20000003},
     };
     TempFolder folder;

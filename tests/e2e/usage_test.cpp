@@ -65,9 +65,9 @@ TEST(Usage, ProgramNameIsOneTokenWhateverItHolds) {
         SCOPED_TRACE(name);
         ToolRunOptions options;
         options.program_name = name;
-        ToolResult result = tool_run_with({"run", "2"}, folder.path, options);
+        ToolResult result = tool_run_with({"run", "3"}, folder.path, options);
         EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.out, "Invalid Attempt index 2 - Valid attempts are from 0 to 1\n");
+        EXPECT_EQ(result.out, "Invalid Attempt index 3 - Valid attempts are from 0 to 2\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
     }

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "attempts/attempt_03.h"
 #include "attempts/attempt_frame.h"
 #include "attempts/line_rules.h"
 #include "attempts/result_line.h"
@@ -56,8 +57,8 @@ std::string differential_result_line(const StationMap *map) {
 }
 
 u32 differential_allowance(u32 attempt_index) {
-    (void)attempt_index;
-    return RESULT_EXACTLY;
+    // Attempt 03 adds on many threads, not in file order.
+    return attempt_registry[attempt_index].work == &attempt_03_work ? RESULT_MEAN_OF_EXACT_SUM : RESULT_EXACTLY;
 }
 
 // ---- the mean of the exact sum --------------------------------------------------
@@ -94,9 +95,9 @@ std::string differential_exact_mean_text(const std::string &input, const std::st
         count += 1;
     }
     if (count == 0) return "";
-    // One rounding: the quotient of two exact doubles is the double nearest to
-    // the exact mean.
-    return differential_format_one_decimal((f64)sum / ((f64)count * 10.0));
+    // The exact sum, rounded once to a double (exactly so below 2^53 tenths),
+    // divided by the count as the result line divides every sum.
+    return differential_format_one_decimal(((f64)sum / 10.0) / (f64)count);
 }
 
 // ---- comparing ------------------------------------------------------------------
@@ -182,6 +183,23 @@ std::string differential_compare(const std::string &input, const StationMap *exp
 
 // ---- every attempt, every kernel, both placements -------------------------------
 
+// How Attempt 03 is run on each input: as the tool runs it, and with chunks so
+// small that inputs of a few lines cross many chunk boundaries, on one thread
+// and on more threads than most inputs have lines.
+struct DifferentialThreadShape {
+    const char *what;
+    u32 workers;  // 0: one per processor
+    u64 chunk_bytes;  // 0: the tool's
+};
+
+static const DifferentialThreadShape differential_thread_shapes[] = {
+    {"as the tool runs", 0, 0},
+    {"one thread, 7-byte chunks", 1, 7},
+    {"3 threads, 1-byte chunks", 3, 1},
+    {"8 threads, 64-byte chunks", 8, 64},
+    {"5 threads, 4 KiB chunks", 5, 4096},
+};
+
 std::vector<std::string> differential_check(const std::string &input) {
     std::vector<std::string> differences;
     Arena *arena = differential_arena();
@@ -197,19 +215,28 @@ std::vector<std::string> differential_check(const std::string &input) {
         u64 position = arena_position(arena);
         StationMap expected = attempt_work_aggregate(arena, attempt_registry[0].work, guarded.bytes, guarded.size);
         for (u32 a = 1; a < attempt_registry_size; a += 1) {
+            bool threaded = attempt_registry[a].work == &attempt_03_work;
+            u32 shape_count = threaded ? ARRAY_COUNT(differential_thread_shapes) : 1;
             for (u32 k = 0; k < scan_kernel_count; k += 1) {
                 if (!scan_kernel_supported(&scan_kernels[k])) continue;
                 scan_kernel_force(&scan_kernels[k]);
-                u64 run_position = arena_position(arena);
-                StationMap actual = attempt_work_aggregate(arena, attempt_registry[a].work, guarded.bytes, guarded.size);
-                std::string difference = differential_compare(input, &expected, &actual, differential_allowance(a));
-                if (!difference.empty()) {
-                    const Attempt *attempt = &attempt_registry[a];
-                    differences.push_back(std::string((const char *)attempt->label.bytes, attempt->label.count) +
-                                          ", kernel " + scan_kernels[k].name + ", " + placement_names[p] + ": " +
-                                          difference);
+                for (u32 shape = 0; shape < shape_count; shape += 1) {
+                    const DifferentialThreadShape *thread_shape = &differential_thread_shapes[shape];
+                    if (threaded) attempt_03_force(thread_shape->workers, thread_shape->chunk_bytes);
+                    u64 run_position = arena_position(arena);
+                    StationMap actual =
+                        attempt_work_aggregate(arena, attempt_registry[a].work, guarded.bytes, guarded.size);
+                    std::string difference = differential_compare(input, &expected, &actual, differential_allowance(a));
+                    if (!difference.empty()) {
+                        const Attempt *attempt = &attempt_registry[a];
+                        differences.push_back(std::string((const char *)attempt->label.bytes, attempt->label.count) +
+                                              (threaded ? std::string(", ") + thread_shape->what : "") +
+                                              ", kernel " + scan_kernels[k].name + ", " + placement_names[p] + ": " +
+                                              difference);
+                    }
+                    arena_pop_to(arena, run_position);
                 }
-                arena_pop_to(arena, run_position);
+                attempt_03_force(0, 0);
             }
         }
         arena_pop_to(arena, position);

@@ -47,7 +47,9 @@ std::string differential_compare(const std::string &input, const StationMap *exp
                                  u32 allowance);
 
 // The mean of the exact sum of a station's readings in `input`, by Attempt 01's
-// line rules, as the result line prints it; empty for a station with no reading.
+// line rules, as the result line prints it: the sum of the readings as exact
+// tenths, rounded once to a double and divided by their count; empty for a
+// station with no reading.
 std::string differential_exact_mean_text(const std::string &input, const std::string &name);
 
 // Runs every registered attempt after the first with every supported kernel, in

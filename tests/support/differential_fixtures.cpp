@@ -194,6 +194,35 @@ std::vector<DifferentialFixture> differential_fixtures() {
     }
     // Realistic lines, several chunks long.
     fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
+
+    // Both halves of one chunk at a time, as Attempt 03 reads them: a reading
+    // of the second half folded before a reading of the first half that lies
+    // before it in the file. Of equal extremes, 0.0 and -0.0, the first in the
+    // file stays. The halves are of equal length, so the second starts at a line.
+    {
+        std::string filler;
+        for (u32 i = 0; i < 20; i += 1) filler += "f;1.0\n";
+        fixtures.push_back({"zero minima on both halves of a chunk",
+                            "a;5.0\na;5.0\na;5.0\na;5.0\na;-0.0\n" + filler + "a;0.0\na;0.0\na;0.0\na;0.0\na;+0.0\n" +
+                                filler});
+        fixtures.push_back({"zero maxima on both halves of a chunk",
+                            "c;-5.0\nc;-5.0\nc;-5.0\nc;-5.0\nc;00.0\n" + filler +
+                                "c;-0.0\nc;-0.0\nc;-0.0\nc;-0.0\nc;-0.0\n" + filler});
+    }
+    // The 512th and 513th names close together, each read again in later
+    // chunks: the 512th counts everywhere, the 513th nowhere, whichever chunk
+    // a thread happens to read first.
+    {
+        std::string lines = fixture_numbered_names("k", 511, "0.5");
+        lines += "X;1.0\nY;2.0\n";
+        for (u32 i = 0; i < 100; i += 1) lines += "Y;3.0\nX;4.0\nk5;" + std::to_string(i % 10) + ".5\n";
+        fixtures.push_back({"the 513th name in many chunks", lines});
+        std::string reversed = "Y;-1.0\n" + fixture_numbered_names("k", 511, "0.5") + "X;1.0\nY;2.0\nX;-4.0\n";
+        fixtures.push_back({"a name read first and again after the 513th", reversed});
+    }
+    // More names than one table of Attempt 03 holds: it reads the file again
+    // in order.
+    fixtures.push_back({"5000 names", fixture_numbered_names("many", 5000, "-3.5") + "many7;1.0\n"});
     return fixtures;
 }
 

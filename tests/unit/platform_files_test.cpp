@@ -140,3 +140,29 @@ TEST(PlatformFiles, ConsoleTextReachesAFile) {
     platform_file_close(file);
     EXPECT_EQ(folder.read("result.txt"), "{a=1.0/1.0/1.0}\nReading: 1\n");
 }
+
+// Pages of a view that have been dropped, whole or in part, read back as the file.
+TEST(PlatformFiles, DroppedPagesOfAViewReadBackAsTheFile) {
+    TempFolder folder;
+    u64 page = platform_page_size();
+    std::string bytes;
+    for (u64 i = 0; bytes.size() < 5 * page + 123; i += 1) bytes += "Station " + std::to_string(i) + ";1.5\n";
+    folder.write("measurements.txt", bytes);
+    PlatformHandle file = platform_file_open_read(folder.file("measurements.txt").c_str());
+    ASSERT_NE(file, PLATFORM_INVALID_HANDLE);
+    u64 size = 0;
+    ASSERT_NE(platform_file_size(file, &size), 0u);
+    PlatformHandle mapping = platform_mapping_create(file, size);
+    const u8 *view = platform_mapping_view(mapping, size);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(std::string((const char *)view, size), bytes);
+    // Ranges that start and end inside pages, and the whole view.
+    platform_mapping_drop(view + 100, 2 * page);
+    platform_mapping_drop(view + 3 * page, size - 3 * page);
+    EXPECT_EQ(std::string((const char *)view, size), bytes);
+    platform_mapping_drop(view, size);
+    EXPECT_EQ(std::string((const char *)view, size), bytes);
+    platform_mapping_unview(view, size);
+    platform_mapping_close(mapping);
+    platform_file_close(file);
+}

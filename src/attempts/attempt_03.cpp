@@ -1,0 +1,124 @@
+#include "attempt_03.h"
+
+#include "../platform/console.h"
+#include "../platform/platform.h"
+#include "chunk_kernel.h"
+#include "chunk_merge.h"
+#include "scan_kernel.h"
+
+enum : u64 {
+    // The scan's frames are small; a fatal error formats its message on the
+    // stack of the thread that fails, a signal handler's frame included.
+    ATTEMPT_03_STACK_BYTES = 256 * 1024,
+};
+
+static_assert(ATTEMPT_03_CHUNK_BYTES <= ATTEMPT_03_CHUNK_BYTES_LIMIT, "a chunk's sums must fit 64 bits");
+
+static u32 attempt_03_forced_workers;
+static u64 attempt_03_forced_chunk_bytes;
+u32 attempt_03_last_run_sequential;
+
+void attempt_03_force(u32 workers, u64 chunk_bytes) {
+    attempt_03_forced_workers = workers;
+    attempt_03_forced_chunk_bytes = chunk_bytes > ATTEMPT_03_CHUNK_BYTES_LIMIT ? ATTEMPT_03_CHUNK_BYTES_LIMIT
+                                                                               : chunk_bytes;
+}
+
+struct Attempt03Run;
+
+struct Attempt03Worker {
+    Attempt03Run *run;
+    ChunkTable *table;
+    PlatformHandle thread;
+};
+
+struct Attempt03Run {
+    const u8 *view;
+    u64 size;
+    bool mapped;  // the view is a mapping of the file
+    u64 chunk_bytes;
+    u64 chunk_count;
+    const ChunkKernel *kernel;
+    Attempt03Worker *workers;
+    u32 worker_count;
+    ChunkTable *tables;  // one per worker
+    // Shared between the workers.
+    u64 next_chunk;
+    u32 stop;
+};
+
+static void attempt_03_worker_run(void *argument) {
+    Attempt03Worker *worker = (Attempt03Worker *)argument;
+    Attempt03Run *run = worker->run;
+    ChunkTable *table = worker->table;
+    chunk_table_clear(table);
+    for (;;) {
+        if (__atomic_load_n(&run->stop, __ATOMIC_RELAXED)) return;
+        u64 chunk = __atomic_fetch_add(&run->next_chunk, 1, __ATOMIC_RELAXED);
+        if (chunk >= run->chunk_count) return;
+        u64 begin = chunk * run->chunk_bytes;
+        u64 end = begin + run->chunk_bytes < run->size ? begin + run->chunk_bytes : run->size;
+        run->kernel->scan(table, run->view, run->size, begin, end);
+        // Unmapping the whole view at the end would clear every page's entry
+        // on one thread: each worker clears its own chunks' now. Bytes that
+        // are not a file's mapping (the tests') would not come back.
+        if (run->mapped) platform_mapping_drop(run->view + begin, end - begin);
+        chunk_table_flush(table);
+        // The rest would be read again anyway.
+        if (table->overflowed) __atomic_store_n(&run->stop, 1, __ATOMIC_RELAXED);
+    }
+}
+
+static void *attempt_03_prepare(Arena *arena) {
+    Attempt03Run *run = (Attempt03Run *)arena_push(arena, sizeof(Attempt03Run));
+    *run = {};
+    run->worker_count = attempt_03_forced_workers ? attempt_03_forced_workers : platform_processor_count();
+    run->chunk_bytes = attempt_03_forced_chunk_bytes ? attempt_03_forced_chunk_bytes : ATTEMPT_03_CHUNK_BYTES;
+    // The first call asks the processor; every later one has the answer.
+    run->kernel = chunk_kernel_for(scan_kernel_selected());
+    run->workers = (Attempt03Worker *)arena_push(arena, sizeof(Attempt03Worker) * run->worker_count);
+    run->tables = (ChunkTable *)arena_push(arena, sizeof(ChunkTable) * run->worker_count);
+    for (u32 w = 0; w < run->worker_count; w += 1) {
+        run->tables[w] = chunk_table_create(arena);
+        run->workers[w].run = run;
+        run->workers[w].table = &run->tables[w];
+    }
+    return run;
+}
+
+// Attempt 02's scan, in order on this thread, for a file whose names do not fit.
+static void attempt_03_aggregate_in_order(Arena *arena, StationMap *result, MappedFile *file) {
+    StationIndex *index = station_index_create(arena);
+    file->offset = scan_kernel_selected()->scan(index, file->view, file->size, file->offset, file->size);
+    station_index_place(index, result);
+}
+
+static void attempt_03_aggregate(Arena *arena, void *prepared, StationMap *result, MappedFile *file) {
+    Attempt03Run *run = (Attempt03Run *)prepared;
+    run->view = file->view;
+    run->size = file->size;
+    run->mapped = file->mapping != 0;
+    run->chunk_count = (file->size + run->chunk_bytes - 1) / run->chunk_bytes;
+    run->next_chunk = 0;
+    run->stop = 0;
+    // The calling thread is the first worker.
+    for (u32 w = 1; w < run->worker_count; w += 1) {
+        Attempt03Worker *worker = &run->workers[w];
+        worker->thread = platform_thread_start(attempt_03_worker_run, worker, ATTEMPT_03_STACK_BYTES);
+        if (worker->thread == PLATFORM_INVALID_HANDLE) fatal_last_error();
+    }
+    attempt_03_worker_run(&run->workers[0]);
+    for (u32 w = 1; w < run->worker_count; w += 1) platform_thread_join(run->workers[w].thread);
+    attempt_03_last_run_sequential = run->stop;
+    if (run->stop) {
+        attempt_03_aggregate_in_order(arena, result, file);
+        return;
+    }
+    chunk_merge(arena, run->tables, run->worker_count, result);
+}
+
+const AttemptWork attempt_03_work = {attempt_03_prepare, attempt_03_aggregate};
+
+void attempt_03(Arena *arena, AttemptTimings *timings, u32 silent) {
+    attempt_frame_run(arena, timings, silent, &attempt_03_work);
+}

@@ -1,0 +1,35 @@
+// The chunk scan with 256-bit AVX2 compares and BMI1 bit scans, compiled for
+// those alone by the target attribute of each function; the processor is asked
+// before this kernel is chosen.
+#include <immintrin.h>
+
+#include "chunk_kernel.h"
+
+#define CHUNK_TARGET __attribute__((target("avx2,bmi,bmi2")))
+
+typedef __m256i ChunkBytes;
+
+CHUNK_TARGET static inline ChunkBytes chunk_bytes_load(const u8 *bytes) {
+    return _mm256_loadu_si256((const __m256i *)bytes);
+}
+
+CHUNK_TARGET static inline u64 chunk_bytes_find(ChunkBytes v, char byte) {
+    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(byte))));
+}
+
+CHUNK_TARGET static inline u64 chunk_bytes_semicolon(ChunkBytes v) { return chunk_bytes_find(v, ';'); }
+CHUNK_TARGET static inline u64 chunk_bytes_line_feed(ChunkBytes v) { return chunk_bytes_find(v, '\n'); }
+
+CHUNK_TARGET static inline ChunkBytes chunk_bytes_keep(ChunkBytes v, const u8 *mask) {
+    return _mm256_and_si256(v, _mm256_loadu_si256((const __m256i *)mask));
+}
+
+CHUNK_TARGET static inline bool chunk_bytes_equal(ChunkBytes v, const u8 *stored) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_load_si256((const __m256i *)stored))) == -1;
+}
+
+#include "chunk_kernel_body.h"
+
+CHUNK_TARGET void chunk_kernel_avx2(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end) {
+    chunk_kernel_body(table, view, size, begin, end);
+}

@@ -1,0 +1,100 @@
+#include "chunk_table.h"
+
+#include "line_rules.h"
+
+ChunkTable chunk_table_create(Arena *arena) {
+    ChunkTable table = {};
+    u8 *slots = (u8 *)arena_push(arena, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS + 64);
+    table.slots = (ChunkSlot *)(slots + ((64 - ((u64)slots & 63)) & 63));
+    table.stations = (ChunkStation *)arena_push(arena, sizeof(ChunkStation) * CHUNK_TABLE_SLOTS);
+    table.occupied = (u32 *)arena_push(arena, sizeof(u32) * CHUNK_TABLE_NAME_LIMIT);
+    table.temperatures = temperature_table();
+    return table;
+}
+
+void chunk_table_clear(ChunkTable *table) {
+    // The arena hands out memory that earlier runs have written; the other
+    // arrays are written before they are read.
+    __builtin_memset(table->slots, 0, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS);
+    table->station_count = 0;
+    table->overflowed = 0;
+}
+
+void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, f64 value, u64 position) {
+    ChunkStation *station = &table->stations[slot - table->slots];
+    if (value < slot->min || (value == slot->min && position < station->min_position)) {
+        slot->min = value;
+        station->min_position = position;
+    }
+    if (value > slot->max || (value == slot->max && position < station->max_position)) {
+        slot->max = value;
+        station->max_position = position;
+    }
+}
+
+static bool chunk_keys_equal(const u8 *a, const u8 *b) {
+    u8 difference = 0;
+    for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) difference |= (u8)(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+static bool chunk_names_equal(StringSlice a, StringSlice b) {
+    if (a.count != b.count) return false;
+    for (u32 i = 0; i < a.count; i += 1) {
+        if (a.bytes[i] != b.bytes[i]) return false;
+    }
+    return true;
+}
+
+bool chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths, u64 position, bool claim) {
+    u8 key[STATION_KEY_BYTES];
+    u32 slot_number = station_index_key_of(name, key);
+    // At most half the slots are taken, so a free one always ends the probe.
+    for (;; slot_number = (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1)) {
+        ChunkSlot *slot = &table->slots[slot_number];
+        if (slot->count == 0) {
+            if (name.count == 0) return true;
+            if (!claim) return false;
+            if (table->station_count == CHUNK_TABLE_NAME_LIMIT) {
+                table->overflowed = 1;
+                return true;
+            }
+            for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
+            slot->sum_tenths = tenths;
+            slot->min = value;
+            slot->max = value;
+            slot->count = 1;
+            ChunkStation *station = &table->stations[slot_number];
+            station->sum_tenths = 0;
+            station->name = name;
+            station->first_position = position;
+            station->min_position = position;
+            station->max_position = position;
+            table->occupied[table->station_count] = slot_number;
+            table->station_count += 1;
+            return true;
+        }
+        if (!chunk_keys_equal(slot->key, key)) continue;
+        if (name.count >= STATION_KEY_BYTES && !chunk_names_equal(table->stations[slot_number].name, name)) continue;
+        chunk_fold(table, slot, value, tenths, position);
+        return true;
+    }
+}
+
+u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, bool claim) {
+    InputLine line;
+    if (!input_line_at(view, size, position, &line)) return 0;
+    TemperatureParts parts = temperature_parts(line.temperature);
+    if (!chunk_table_add(table, line.name, temperature_value(parts), temperature_tenths(parts), position, claim)) {
+        return CHUNK_LINE_NOT_CLAIMED;
+    }
+    return line.next;
+}
+
+void chunk_table_flush(ChunkTable *table) {
+    for (u32 i = 0; i < table->station_count; i += 1) {
+        u32 slot_number = table->occupied[i];
+        table->stations[slot_number].sum_tenths += table->slots[slot_number].sum_tenths;
+        table->slots[slot_number].sum_tenths = 0;
+    }
+}
