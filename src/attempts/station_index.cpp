@@ -41,7 +41,7 @@ static void temperature_table_fill(TemperatureEntry *table) {
 }
 
 // Made once per process, on the first call; the same for every run after it.
-alignas(64) static TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
+alignas(64) TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
 static bool temperature_entries_filled;
 
 const TemperatureEntry *temperature_table() {
@@ -59,8 +59,7 @@ StationIndex *station_index_create(Arena *arena) {
     index->names = (StringSlice *)station_index_push_zeroed(arena, sizeof(StringSlice) * STATION_INDEX_SLOTS, 8);
     index->first_seen = (u32 *)station_index_push_zeroed(arena, sizeof(u32) * STATION_MAP_CAPACITY, 8);
     index->temperatures = temperature_table();
-    index->noted_slots = (StationIndexSlot **)arena_push(arena, sizeof(StationIndexSlot *) * SCAN_NOTES);
-    index->noted_values = (f64 *)arena_push(arena, sizeof(f64) * SCAN_NOTES);
+    index->notes = (ScanNote *)arena_push(arena, sizeof(ScanNote) * SCAN_NOTES);
     return index;
 }
 

@@ -40,15 +40,20 @@ struct TemperatureEntry {
     f64 value;
 };
 
+// A line that the scan's second cursor has read ahead, folded once the first
+// cursor reaches it.
+struct ScanNote {
+    StationIndexSlot *slot;
+    f64 value;
+};
+
 struct StationIndex {
     StationIndexSlot *slots;  // STATION_INDEX_SLOTS, zero-filled at the start
     StringSlice *names;       // per slot: the whole name as first seen
     u32 *first_seen;          // slot numbers in order of first appearance
     u32 station_count;        // at most STATION_MAP_CAPACITY
     const TemperatureEntry *temperatures;  // temperature_table()
-    // The scan's own: the slots and values that its second cursor notes.
-    StationIndexSlot **noted_slots;  // SCAN_NOTES
-    f64 *noted_values;               // SCAN_NOTES
+    ScanNote *notes;  // SCAN_NOTES, the scan's own
 };
 
 // Takes the table from the arena and fills it in; it stays there for the caller
@@ -59,6 +64,10 @@ StationIndex *station_index_create(Arena *arena);
 // The temperature texts of the common forms and their values, TEMPERATURE_TABLE_SIZE
 // entries, made on the first call.
 const TemperatureEntry *temperature_table();
+
+// The table that temperature_table() fills and returns. The scan addresses it
+// by its fixed place, which keeps a register free in its loop.
+extern TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
 
 // Chosen by search among odd multipliers: it gives each of the generator's 413
 // stations a home slot of its own, so that none of them waits on a second probe.

@@ -192,6 +192,25 @@ std::vector<DifferentialFixture> differential_fixtures() {
         }
         fixtures.push_back({"colliding new names a span apart", lines});
     }
+    // Known stations over many spans with, every few dozen lines, one that
+    // the fast way leaves to the exact rules: the first cursor meets them
+    // while the second cursor is reading ahead, takes each on its own and
+    // goes back to reading beside the second one.
+    {
+        static const char *const exact_lines[] = {
+            "s1;12.34\n", "s2;1.5\r\n", "s3;-.5\n", "s4;1.5;2\n", "s5\n", "s6;+1.0\n",
+            "a name of thirty-two bytes or m;3.5\n", "fresh name;4.5\n",
+        };
+        std::string lines;
+        for (u32 i = 0; lines.size() < 200000; i += 1) {
+            if (i % 37 == 5) {
+                lines += exact_lines[(i / 37) % 8];
+            } else {
+                lines += "s" + std::to_string(i % 9) + ";" + std::to_string(i % 23) + "." + std::to_string(i % 10) + "\n";
+            }
+        }
+        fixtures.push_back({"lines of the exact way among known stations", lines});
+    }
     // Realistic lines, several chunks long.
     fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
 
