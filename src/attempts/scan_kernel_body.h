@@ -102,11 +102,12 @@ SCAN_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *
     return line.next;
 }
 
+// Pointers into the view rather than offsets, which keeps registers free.
 struct ScanCursors {
-    u64 first;       // the first cursor's next line
-    u64 second;      // the second cursor's next line
-    u64 second_end;  // where the second cursor stops
-    ScanNote *note;  // the second cursor's next note
+    const u8 *first;       // the first cursor's next line
+    const u8 *second;      // the second cursor's next line
+    const u8 *second_end;  // where the second cursor stops
+    ScanNote *note;        // the second cursor's next note
 };
 
 // Both cursors while the second one's lines are of the fast form with a known
@@ -114,14 +115,11 @@ struct ScanCursors {
 // registers: at a first-cursor line of any other kind it returns for that line
 // to be taken one step on its own, and a second-cursor line of any other kind
 // ends the second cursor (its end becomes that line).
-SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(const u8 *view, StationIndexSlot *slots,
-                                                                   u64 second_start, ScanCursors *cursors) {
-    // Pointers rather than offsets into the view, which keeps one more
-    // register free.
-    const u8 *first = view + cursors->first;
-    const u8 *second = view + cursors->second;
-    const u8 *first_end = view + second_start;
-    const u8 *second_end = view + cursors->second_end;
+SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(StationIndexSlot *slots, const u8 *first_end,
+                                                                   ScanCursors *cursors) {
+    const u8 *first = cursors->first;
+    const u8 *second = cursors->second;
+    const u8 *second_end = cursors->second_end;
     ScanNote *note = cursors->note;
     while (first < first_end && second < second_end) {
         ScanLine ahead;
@@ -136,7 +134,7 @@ SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(const u8 *vi
         station_index_fold(line.slot, line.value);
         first += line.next;
     }
-    *cursors = {(u64)(first - view), (u64)(second - view), (u64)(second_end - view), note};
+    *cursors = {first, second, second_end, note};
 }
 
 SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {
@@ -165,22 +163,24 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
             line_start = next;
             continue;
         }
-        ScanCursors cursors = {line_start, second_start, second_start + SCAN_SPAN_BYTES, notes};
+        ScanCursors cursors = {view + line_start, view + second_start, view + second_start + SCAN_SPAN_BYTES, notes};
+        u64 first;
         for (;;) {
-            scan_both_cursors(view, slots, second_start, &cursors);
-            if (cursors.first >= second_start) break;
-            u64 next = scan_step_in_order(index, view, size, cursors.first, slots);
-            if (next == 0) return cursors.first;
-            cursors.first = next;
+            scan_both_cursors(slots, view + second_start, &cursors);
+            first = (u64)(cursors.first - view);
+            if (first >= second_start) break;
+            u64 next = scan_step_in_order(index, view, size, first, slots);
+            if (next == 0) return first;
+            cursors.first = view + next;
         }
-        if (cursors.first != second_start) {
+        if (first != second_start) {
             // The first cursor ran across the second span's start, which was
             // no line start after all.
-            line_start = cursors.first;
+            line_start = first;
             continue;
         }
         for (ScanNote *noted = notes; noted < cursors.note; noted += 1) station_index_fold(noted->slot, noted->value);
-        line_start = cursors.second;
+        line_start = (u64)(cursors.second - view);
     }
     while (line_start < end) {
         u64 next = scan_exact_line(index, view, size, line_start);
