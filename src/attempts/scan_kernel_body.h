@@ -29,7 +29,7 @@
 #include "scan_kernel.h"
 
 enum : u64 {
-    // The fast way reads 8 bytes before a line feed, and 32 from a line start:
+    // The fast way reads 8 bytes before a line feed, and up to 65 from a line start:
     // lines that start earlier or later than this go the exact way.
     SCAN_FAST_FIRST_LINE = 8,
     SCAN_FAST_MARGIN = 64,
@@ -56,10 +56,10 @@ SCAN_TARGET static inline bool scan_fast_line(const u8 *view, u64 line_start, St
     u64 line_feed = scan_bytes_line_feed(bytes);
     // Wraps round when the ";" lies past the line feed.
     u64 text_length = line_feed - name_length - 1;
-    if (line_feed >= 32 ||
-        !temperature_lookup(temperature_entries, scan_load_word(line + line_feed - 8), text_length, &out->value)) {
-        return false;
-    }
+    // The key holds the line feed, so a text followed by anything else fails
+    // too: with none in the 32 bytes, the 8 bytes end at byte 32 or later,
+    // which the fast margin keeps inside the file.
+    if (!temperature_line_lookup(scan_load_word(line + line_feed - 7), text_length, &out->value)) return false;
     const u8 *mask = scan_keep_mask + 31 - name_length;
     ScanBytes key = scan_bytes_keep(bytes, mask);
     u64 home = station_index_home_offset(scan_load_word(line) & scan_load_word(mask), name_length);

@@ -211,6 +211,19 @@ std::vector<DifferentialFixture> differential_fixtures() {
         }
         fixtures.push_back({"lines of the exact way among known stations", lines});
     }
+    // Names of 25 to 30 bytes, so that the line feed falls just before, at
+    // and just after the 32nd byte of the line, some readings with a digit
+    // more than the fast way's texts: the bytes after a text that fits in the
+    // 32 must be a line feed, wherever that lies.
+    {
+        static const char *const readings[] = {"1.2", "-1.2", "12.3", "-12.3", "1.23", "-12.34", "12.3\r", "1.2;"};
+        std::string lines;
+        for (u32 i = 0; lines.size() < 60000; i += 1) {
+            lines += std::string(25 + i % 6, (char)('a' + i % 3)) + ";" + readings[(i / 6) % 8] + "\n";
+            lines += "s" + std::to_string(i % 5) + ";" + std::to_string(i % 30) + ".5\n";
+        }
+        fixtures.push_back({"line feeds about the 32nd byte", lines});
+    }
     // Realistic lines, several chunks long.
     fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
 
