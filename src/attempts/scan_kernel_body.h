@@ -133,22 +133,24 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
         u64 second_end = second_start + SCAN_SPAN_BYTES;
         u64 second = second_start;
         u64 first = line_start;
-        u64 noted = 0;
-        bool noting = true;
+        StationIndexSlot **noted_slot = noted_slots;
+        f64 *noted_value = noted_values;
+        // Both cursors while the second one's lines are of the fast form with a
+        // known station; once one is not, the first goes on alone.
+        while (first < second_start && second < second_end) {
+            ScanLine line;
+            if (!scan_fast_line(view, second, slots, temperatures, &line) || !line.slot) break;
+            *noted_slot++ = line.slot;
+            *noted_value++ = line.value;
+            second = line.next;
+            u64 next = scan_step_in_order(index, view, size, first, slots, temperatures);
+            if (next == 0) return first;
+            first = next;
+        }
         while (first < second_start) {
             u64 next = scan_step_in_order(index, view, size, first, slots, temperatures);
             if (next == 0) return first;
             first = next;
-            if (!noting) continue;
-            ScanLine line;
-            if (second >= second_end || !scan_fast_line(view, second, slots, temperatures, &line) || !line.slot) {
-                noting = false;
-                continue;
-            }
-            noted_slots[noted] = line.slot;
-            noted_values[noted] = line.value;
-            noted += 1;
-            second = line.next;
         }
         if (first != second_start) {
             // The first cursor ran across the second span's start, which was
@@ -156,7 +158,7 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
             line_start = first;
             continue;
         }
-        for (u64 i = 0; i < noted; i += 1) station_index_fold(noted_slots[i], noted_values[i]);
+        for (u64 i = 0; noted_slots + i < noted_slot; i += 1) station_index_fold(noted_slots[i], noted_values[i]);
         line_start = second;
     }
     while (line_start < end) {

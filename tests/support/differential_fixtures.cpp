@@ -164,6 +164,36 @@ std::vector<DifferentialFixture> differential_fixtures() {
         }
         fixtures.push_back({"lines without ; across many spans", lines});
     }
+    // Known stations over many spans, and now and then two new names that
+    // djb2 sends to one home slot, the second some kilobytes after the first:
+    // whichever is seen first takes the slot, so the scan must meet new names
+    // in file order even when the later one lies in a span it looks at ahead.
+    // The readings give a double sum that depends on the order of addition.
+    {
+        static const char *const readings[] = {"0.1", "0.2", "0.3", "-0.7", "12.9", "99.9", "-0.0", "0.0"};
+        static const u32 gaps[] = {2000, 5000, 7000, 8500, 9500, 12000};
+        std::string lines;
+        u64 next_pair = 3000;
+        u32 pair = 0;
+        std::vector<std::pair<u64, std::string>> pending;
+        for (u32 i = 0; lines.size() < 200000; i += 1) {
+            if (lines.size() >= next_pair) {
+                std::string stem = "k" + std::to_string(pair);
+                lines += stem + "BA;" + readings[pair % 8] + "\n";
+                pending.push_back({lines.size() + gaps[pair % 6], stem + "Ab;" + readings[(pair + 3) % 8] + "\n"});
+                pair += 1;
+                next_pair += 3100 + 700 * (pair % 5);
+            }
+            for (u32 k = 0; k < pending.size(); k += 1) {
+                if (pending[k].first > lines.size()) continue;
+                lines += pending[k].second;
+                pending.erase(pending.begin() + k);
+                k -= 1;
+            }
+            lines += "s" + std::to_string(i % 7) + ";" + readings[(i * 5 + i / 7) % 8] + "\n";
+        }
+        fixtures.push_back({"colliding new names a span apart", lines});
+    }
     // Realistic lines, several chunks long.
     fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
 
