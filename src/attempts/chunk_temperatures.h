@@ -12,7 +12,8 @@ enum : u32 {
     // The low bits of a station's running word count its lines; above them is
     // the sum of their tenths. A chunk holds fewer than 2^26 / 6 lines of the
     // forms ("a;0.0" and its line feed is the shortest), so the count never
-    // reaches the sum, and their sum, below 2^24 * 999, stays within 64 bits.
+    // carries into the sum, and the sum, below 2^24 * 999 either way, fits the
+    // 40 bits above the count.
     CHUNK_COUNT_BITS = 24,
 };
 
