@@ -13,12 +13,19 @@ CHUNK_TARGET static inline ChunkBytes chunk_bytes_load(const u8 *bytes) {
     return _mm256_loadu_si256((const __m256i *)bytes);
 }
 
-CHUNK_TARGET static inline u64 chunk_bytes_find(ChunkBytes v, char byte) {
-    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(byte))));
+typedef __m256i ChunkByte;
+
+// Hidden from the compiler, which would otherwise make the constant anew
+// after every call that the kernel may make.
+CHUNK_TARGET static inline ChunkByte chunk_byte_splat(char byte) {
+    ChunkByte splat = _mm256_set1_epi8(byte);
+    __asm__("" : "+x"(splat));
+    return splat;
 }
 
-CHUNK_TARGET static inline u64 chunk_bytes_semicolon(ChunkBytes v) { return chunk_bytes_find(v, ';'); }
-CHUNK_TARGET static inline u64 chunk_bytes_line_feed(ChunkBytes v) { return chunk_bytes_find(v, '\n'); }
+CHUNK_TARGET static inline u64 chunk_bytes_find(ChunkBytes v, ChunkByte byte) {
+    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, byte)));
+}
 
 CHUNK_TARGET static inline ChunkBytes chunk_bytes_keep(ChunkBytes v, const u8 *mask) {
     return _mm256_and_si256(v, _mm256_loadu_si256((const __m256i *)mask));
@@ -26,6 +33,10 @@ CHUNK_TARGET static inline ChunkBytes chunk_bytes_keep(ChunkBytes v, const u8 *m
 
 CHUNK_TARGET static inline bool chunk_bytes_equal(ChunkBytes v, const u8 *stored) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_load_si256((const __m256i *)stored))) == -1;
+}
+
+CHUNK_TARGET static inline u64 chunk_bytes_first_word(ChunkBytes v) {
+    return (u64)_mm_cvtsi128_si64(_mm256_castsi256_si128(v));
 }
 
 #include "chunk_kernel_body.h"

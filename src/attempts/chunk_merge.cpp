@@ -22,16 +22,18 @@ static bool chunk_merge_names_equal(StringSlice a, StringSlice b) {
     return true;
 }
 
-static void chunk_merge_into(ChunkMerged *merged, const ChunkSlot *slot, const ChunkStation *station) {
+static void chunk_merge_into(ChunkMerged *merged, const ChunkStation *station) {
     merged->sum_tenths += station->sum_tenths;
-    merged->count += slot->count;
+    merged->count += station->count;
     if (station->first_position < merged->first_position) merged->first_position = station->first_position;
-    if (slot->min < merged->min || (slot->min == merged->min && station->min_position < merged->min_position)) {
-        merged->min = slot->min;
+    if (station->min < merged->min ||
+        (station->min == merged->min && station->min_position < merged->min_position)) {
+        merged->min = station->min;
         merged->min_position = station->min_position;
     }
-    if (slot->max > merged->max || (slot->max == merged->max && station->max_position < merged->max_position)) {
-        merged->max = slot->max;
+    if (station->max > merged->max ||
+        (station->max == merged->max && station->max_position < merged->max_position)) {
+        merged->max = station->max;
         merged->max_position = station->max_position;
     }
 }
@@ -78,7 +80,6 @@ void chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
         const ChunkTable *table = &tables[t];
         for (u32 i = 0; i < table->station_count; i += 1) {
             u32 slot_number = table->occupied[i];
-            const ChunkSlot *slot = &table->slots[slot_number];
             const ChunkStation *station = &table->stations[slot_number];
             u32 hash = hash_station_name(station->name);
             u32 at = hash & (lookup_size - 1);
@@ -93,12 +94,12 @@ void chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
                 fresh->name = station->name;
                 fresh->hash = hash;
                 fresh->first_position = station->first_position;
-                fresh->min = slot->min;
+                fresh->min = station->min;
                 fresh->min_position = station->min_position;
-                fresh->max = slot->max;
+                fresh->max = station->max;
                 fresh->max_position = station->max_position;
             }
-            chunk_merge_into(&merged[lookup[at]], slot, station);
+            chunk_merge_into(&merged[lookup[at]], station);
         }
     }
     u32 *order = lookup;

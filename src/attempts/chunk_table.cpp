@@ -8,7 +8,7 @@ ChunkTable chunk_table_create(Arena *arena) {
     table.slots = (ChunkSlot *)(slots + ((64 - ((u64)slots & 63)) & 63));
     table.stations = (ChunkStation *)arena_push(arena, sizeof(ChunkStation) * CHUNK_TABLE_SLOTS);
     table.occupied = (u32 *)arena_push(arena, sizeof(u32) * CHUNK_TABLE_NAME_LIMIT);
-    table.temperatures = temperature_table();
+    table.temperatures = chunk_temperature_table();
     return table;
 }
 
@@ -20,16 +20,28 @@ void chunk_table_clear(ChunkTable *table) {
     table->overflowed = 0;
 }
 
-void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, f64 value, u64 position) {
+void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position) {
     ChunkStation *station = &table->stations[slot - table->slots];
-    if (value < slot->min || (value == slot->min && position < station->min_position)) {
-        slot->min = value;
+    if (tenths < station->min_tenths || (tenths == station->min_tenths && position < station->min_position)) {
+        slot->min_bound = chunk_min_bound(tenths);
+        station->min_tenths = tenths;
+        station->min = value;
         station->min_position = position;
     }
-    if (value > slot->max || (value == slot->max && position < station->max_position)) {
-        slot->max = value;
+    if (tenths > station->max_tenths || (tenths == station->max_tenths && position < station->max_position)) {
+        slot->max_bound = chunk_max_bound(tenths);
+        station->max_tenths = tenths;
+        station->max = value;
         station->max_position = position;
     }
+}
+
+void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *line, u64 name_length, u64 position) {
+    const u8 *text = line + name_length + 1;
+    u32 text_length = 0;
+    while (text[text_length] != '\n') text_length += 1;
+    TemperatureParts parts = temperature_parts({text, text_length});
+    chunk_fold_extreme(table, slot, temperature_tenths(parts), temperature_value(parts), position);
 }
 
 static bool chunk_keys_equal(const u8 *a, const u8 *b) {
@@ -46,13 +58,13 @@ static bool chunk_names_equal(StringSlice a, StringSlice b) {
     return true;
 }
 
-bool chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths, u64 position, bool claim) {
+bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim) {
     u8 key[STATION_KEY_BYTES];
     u32 slot_number = station_index_key_of(name, key);
     // At most half the slots are taken, so a free one always ends the probe.
     for (;; slot_number = (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1)) {
         ChunkSlot *slot = &table->slots[slot_number];
-        if (slot->count == 0) {
+        if (slot->taken == 0) {
             if (name.count == 0) return true;
             if (!claim) return false;
             if (table->station_count == CHUNK_TABLE_NAME_LIMIT) {
@@ -60,23 +72,31 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths,
                 return true;
             }
             for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
-            slot->sum_tenths = tenths;
-            slot->min = value;
-            slot->max = value;
-            slot->count = 1;
+            slot->running = 0;
+            slot->taken = 1;
+            slot->min_bound = chunk_min_bound(tenths);
+            slot->max_bound = chunk_max_bound(tenths);
             ChunkStation *station = &table->stations[slot_number];
-            station->sum_tenths = 0;
+            station->sum_tenths = tenths;
+            station->count = 1;
             station->name = name;
             station->first_position = position;
             station->min_position = position;
             station->max_position = position;
+            station->min_tenths = tenths;
+            station->max_tenths = tenths;
+            station->min = value;
+            station->max = value;
             table->occupied[table->station_count] = slot_number;
             table->station_count += 1;
             return true;
         }
         if (!chunk_keys_equal(slot->key, key)) continue;
         if (name.count >= STATION_KEY_BYTES && !chunk_names_equal(table->stations[slot_number].name, name)) continue;
-        chunk_fold(table, slot, value, tenths, position);
+        // Off the per-line path: straight into the station.
+        table->stations[slot_number].sum_tenths += tenths;
+        table->stations[slot_number].count += 1;
+        chunk_fold_extreme(table, slot, tenths, value, position);
         return true;
     }
 }
@@ -85,7 +105,7 @@ u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 
     InputLine line;
     if (!input_line_at(view, size, position, &line)) return 0;
     TemperatureParts parts = temperature_parts(line.temperature);
-    if (!chunk_table_add(table, line.name, temperature_value(parts), temperature_tenths(parts), position, claim)) {
+    if (!chunk_table_add(table, line.name, temperature_tenths(parts), temperature_value(parts), position, claim)) {
         return CHUNK_LINE_NOT_CLAIMED;
     }
     return line.next;
@@ -94,7 +114,9 @@ u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 
 void chunk_table_flush(ChunkTable *table) {
     for (u32 i = 0; i < table->station_count; i += 1) {
         u32 slot_number = table->occupied[i];
-        table->stations[slot_number].sum_tenths += table->slots[slot_number].sum_tenths;
-        table->slots[slot_number].sum_tenths = 0;
+        s64 running = table->slots[slot_number].running;
+        table->stations[slot_number].count += (u64)running & ((1ull << CHUNK_COUNT_BITS) - 1);
+        table->stations[slot_number].sum_tenths += running >> CHUNK_COUNT_BITS;
+        table->slots[slot_number].running = 0;
     }
 }

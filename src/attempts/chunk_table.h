@@ -6,9 +6,8 @@
 // what Attempt 01 decides by file order. Sums are exact, in tenths.
 #pragma once
 
-#include <emmintrin.h>
-
 #include "../memory/arena.h"
+#include "chunk_temperatures.h"
 #include "station_index.h"
 
 enum : u32 {
@@ -22,21 +21,31 @@ enum : u32 {
 // StationIndex key (station_index_key_of).
 struct alignas(64) ChunkSlot {
     u8 key[STATION_KEY_BYTES];
-    // Of the current chunk alone, so that 64 bits hold it: at most 2^26 / 3
-    // lines start in one, each below 2^36 tenths in size.
-    s64 sum_tenths;
-    f64 min;
-    f64 max;
-    u64 count;  // 0: the slot is free
+    // The lines of the current chunk that the kernel folds, as the sum of
+    // their chunk_reading: their count and the sum of their tenths.
+    s64 running;
+    // A reading below min_bound or above max_bound goes to chunk_fold_extreme.
+    // They are the minimum's and maximum's readings, except that a zero one is
+    // widened by one, so that every zero reading goes there too: 0.0 and -0.0
+    // are equal readings of different texts, and the first in the file decides.
+    s64 min_bound;
+    s64 max_bound;
+    u64 taken;  // 0: the slot is free
 };
 
 // What the per-line path leaves alone, by slot.
 struct ChunkStation {
     s128 sum_tenths;     // of the chunks flushed
+    u64 count;           // likewise
     StringSlice name;    // the whole name as first seen
     u64 first_position;  // byte offsets of line starts
     u64 min_position;
     u64 max_position;
+    s64 min_tenths;
+    s64 max_tenths;
+    // The values that Attempt 01 folds for the lines at those positions.
+    f64 min;
+    f64 max;
 };
 
 struct ChunkTable {
@@ -45,7 +54,7 @@ struct ChunkTable {
     u32 *occupied;           // slot numbers in order of claim
     u32 station_count;
     u32 overflowed;          // a name found no room
-    const TemperatureEntry *temperatures;
+    const ChunkTemperature *temperatures;
 };
 
 // Takes the memory from the arena; chunk_table_clear makes it ready, so that
@@ -53,28 +62,36 @@ struct ChunkTable {
 ChunkTable chunk_table_create(Arena *arena);
 void chunk_table_clear(ChunkTable *table);
 
-// A well-formed reading's value in tenths: values of the temperature table lie
-// within 100 of zero, so the product is within rounding of a whole number, and
-// the conversion in the default rounding mode (to nearest) gives it, with no
-// branch on the sign.
-static inline s64 chunk_tenths_of_value(f64 value) { return _mm_cvtsd_si64(_mm_set_sd(value * 10.0)); }
+// The bounds of a minimum and a maximum of `tenths`.
+static inline s64 chunk_min_bound(s64 tenths) { return chunk_reading(tenths) + (tenths == 0); }
+static inline s64 chunk_max_bound(s64 tenths) { return chunk_reading(tenths) - (tenths == 0); }
 
-// The kernel folds some lines ahead of earlier ones: of equal minima (0.0 and
-// -0.0) the one first in the file stays, by position.
-__attribute__((noinline)) void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, f64 value, u64 position);
+// A reading that may be a new minimum or maximum, `value` being the double
+// that Attempt 01 folds for its text. The kernel folds some lines ahead of
+// earlier ones: of equal minima (0.0 and -0.0) the one first in the file
+// stays, by position; likewise the maxima.
+void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position);
 
-// A reading of the line at `position`.
-static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, f64 value, s64 tenths, u64 position) {
-    slot->sum_tenths += tenths;
-    slot->count += 1;
-    if (__builtin_expect(value <= slot->min || value >= slot->max, 0)) chunk_fold_extreme(table, slot, value, position);
+// The same for a line that the kernel reads, at `position` in the view; its
+// ";" lies at `name_length` and its line feed within the 33 bytes from its start.
+__attribute__((noinline, cold)) void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *line,
+                                                             u64 name_length, u64 position);
+
+// A line of a text of chunk_temperatures.h's forms, whose reading that table
+// gives.
+static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, const u8 *line, u64 name_length,
+                              u64 position) {
+    slot->running += reading;
+    if (__builtin_expect((reading < slot->min_bound) | (reading > slot->max_bound), 0)) {
+        chunk_fold_extreme_line(table, slot, line, name_length, position);
+    }
 }
 
 // Folds a reading by the name alone, probing from its home slot. A new
 // non-empty name claims a slot when `claim` is set: claims come in file order,
 // so a name's claim is its first line in the table. Without `claim` a new name
 // changes nothing and gives false. The empty name is never kept.
-bool chunk_table_add(ChunkTable *table, StringSlice name, f64 value, s64 tenths, u64 position, bool claim);
+bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim);
 
 enum : u64 {
     // What chunk_table_add_exact_line gives for a line of a new name that it
@@ -86,5 +103,6 @@ enum : u64 {
 // when no complete line starts there, or CHUNK_LINE_NOT_CLAIMED.
 u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, bool claim);
 
-// Moves the chunk's sums into the stations' 128-bit ones; after every chunk.
+// Moves the chunk's running words into the stations' counts and 128-bit sums;
+// after every chunk.
 void chunk_table_flush(ChunkTable *table);

@@ -285,6 +285,14 @@ TEST(BenchmarkCommand, UnusableFileEndsAfterTheFirstWarmUpLine) {
     }
 }
 
+// Whether the process has ended (a zombie not yet waited for, or gone).
+static bool test_process_has_ended(int process) {
+    std::ifstream in("/proc/" + std::to_string(process) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] == 'Z';
+}
+
 // Another program shortens the file while the attempt scans it; its advisory
 // lock keeps nobody out. The page that is gone ends the run through the fatal
 // path with EIO, instead of a bus error without a message.
@@ -313,7 +321,9 @@ TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
             for (int poll = 0; poll < 30000 && !shortened; poll += 1) {
                 std::ifstream in(maps);
                 std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                if (text.empty()) break;  // the tool has ended
+                // Empty while the tool is still being started (its maps are
+                // unreadable during exec) and once it has ended.
+                if (text.empty() && test_process_has_ended(tool)) break;
                 if (text.find(path) != std::string::npos) {
                     shortened = truncate(path.c_str(), 4096) == 0;
                     break;

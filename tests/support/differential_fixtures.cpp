@@ -1,5 +1,7 @@
 #include "differential_fixtures.h"
 
+#include <string.h>
+
 #include "generate/generate.h"
 #include "memory/arena.h"
 #include "platform/platform.h"
@@ -138,7 +140,7 @@ std::vector<DifferentialFixture> differential_fixtures() {
 
     // Sizes of exactly one page and a few pages, ending every way a line can.
     for (u64 size : {4096ull, 8192ull, 65536ull}) {
-        for (const char *tail : {"", "s;2.0", "s;", "s;-", "s;1.", "s;1", "s", "s;2.0\r"}) {
+        for (const char *tail : {"", "s;2.0", "s;", "s;-", "s;1.", "s;1", "s", "s;2.0\r", "s;-12.3\n", "s;-0.0\n"}) {
             fixtures.push_back({std::to_string(size) + " bytes ending in \"" + tail + "\"",
                                 fixture_exact_size(size, tail)});
         }
@@ -241,6 +243,51 @@ std::vector<DifferentialFixture> differential_fixtures() {
                             "c;-5.0\nc;-5.0\nc;-5.0\nc;-5.0\nc;00.0\n" + filler +
                                 "c;-0.0\nc;-0.0\nc;-0.0\nc;-0.0\nc;-0.0\n" + filler});
     }
+    // Zero minima and maxima of both signs at distances that put them in one
+    // chunk or in different ones, under every chunk size the suite forces:
+    // the kernels compare whole tenths, and the first zero in the file decides.
+    for (u32 gap : {0u, 3u, 40u, 700u}) {
+        std::string filler;
+        for (u32 i = 0; i < gap; i += 1) filler += "f;2.5\n";
+        for (const char *zeros : {"-0.0 0.0", "0.0 -0.0"}) {
+            std::string earlier(zeros, zeros[0] == '-' ? 4 : 3);
+            std::string later(zeros + earlier.size() + 1);
+            fixtures.push_back({"zero minimum " + earlier + " then " + later + " after " + std::to_string(gap) + " lines",
+                                "m;3.0\n" + filler + "m;" + earlier + "\n" + filler + "m;" + later + "\nm;0.1\n" +
+                                    filler + "m;" + earlier + "\n"});
+            fixtures.push_back({"zero maximum " + earlier + " then " + later + " after " + std::to_string(gap) + " lines",
+                                "x;-3.0\n" + filler + "x;" + earlier + "\n" + filler + "x;" + later + "\nx;-0.1\n" +
+                                    filler + "x;" + later + "\n"});
+        }
+    }
+    // Every text of the common forms, for two stations in opposite orders.
+    {
+        std::string lines;
+        for (int value = -999; value <= 999; value += 1) {
+            for (int short_form = 0; short_form < 2; short_form += 1) {
+                int magnitude = value < 0 ? -value : value;
+                if (!short_form && magnitude >= 100) continue;
+                std::string text = value < 0 ? "-" : "";
+                // The long form of the small values has a leading zero: "05.3".
+                if (!short_form) text += "0";
+                text += std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+                lines += "up;" + text + "\ndown;" + (value == 0 ? "-" + text : text) + "\n";
+            }
+        }
+        fixtures.push_back({"every text of the common forms", lines});
+    }
+    // A line feed at byte 31, 32 or 33 of its line, or none within 33 bytes
+    // while the bytes before byte 32 look like a temperature.
+    for (const char *text : {"1.5", "-1.5", "12.5", "-12.5"}) {
+        std::string lines;
+        for (u32 line_feed = 29; line_feed <= 34; line_feed += 1) {
+            u32 name_length = line_feed - 1 - (u32)strlen(text);
+            lines += std::string(name_length, 'n') + ";" + text + "\n" + std::string(name_length, 'n') + ";" + text +
+                     "7\n" + std::string(name_length, 'n') + ";" + text + "x\nq;1.0\n";
+        }
+        fixtures.push_back({std::string("line feed near byte 32 after ") + text, lines});
+    }
+
     // The 512th and 513th names close together, each read again in later
     // chunks: the 512th counts everywhere, the 513th nowhere, whichever chunk
     // a thread happens to read first.

@@ -165,7 +165,7 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     *report = contents.str();
     unlink(report_path.c_str());
     if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
-        ADD_FAILURE() << "the launcher failed: " << result.err;
+        ADD_FAILURE() << "the launcher failed (wait status " << result.status << "): " << result.err;
     }
     return result;
 }

@@ -55,7 +55,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # A session that outlives each test by a while, its background processes on
 # /dev/null so that they hold no test's output pipes open.
-wineserver -p10 </dev/null >/dev/null 2>&1
+# A server already running from an earlier run serves as well.
+wineserver -p10 </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$windows_build"

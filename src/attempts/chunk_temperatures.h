@@ -1,0 +1,50 @@
+// The temperature table of Attempt 03's kernels: for every text of the forms
+// d.d, dd.d, -d.d and -dd.d, what folding it adds to a station's running word
+// (chunk_table.h). The kernel looks a text up by the 8 bytes that end at its
+// line feed, the ";" before the text and the line feed itself included, so
+// that one compare tells both that the text is of these forms and that the
+// line ends there; any other text takes parse_temperature's rules.
+#pragma once
+
+#include "station_index.h"
+
+enum : u32 {
+    // The low bits of a station's running word count its lines; above them is
+    // the sum of their tenths. A chunk holds fewer than 2^26 / 6 lines of the
+    // forms ("a;0.0" and its line feed is the shortest), so the count never
+    // carries into the sum, and the sum, below 2^24 * 999 either way, fits the
+    // 40 bits above the count.
+    CHUNK_COUNT_BITS = 24,
+};
+
+// One line of `tenths` as it adds to a running word.
+static inline s64 chunk_reading(s64 tenths) { return (s64)((u64)tenths << CHUNK_COUNT_BITS) + 1; }
+
+struct ChunkTemperature {
+    u64 key;  // CHUNK_TEMPERATURE_NO_KEY in a free entry
+    s64 reading;
+};
+
+enum : u64 {
+    // No key has a non-zero lowest byte.
+    CHUNK_TEMPERATURE_NO_KEY = ~0ull,
+};
+
+// By the text's length modulo 64, the mask of the top bytes of the word that
+// ends at the line feed that the key keeps: the ";", the text and the line
+// feed. Zero for all but lengths 3, 4 and 5, so that the key of any other
+// length, wrapped round or not, is 0 and found nowhere.
+extern const u64 chunk_temperature_key_masks[64];
+
+// TEMPERATURE_TABLE_SIZE entries, made on the first call; a program that
+// scans on several threads makes it before it starts them.
+const ChunkTemperature *chunk_temperature_table();
+
+// A key's entry: StationIndex's temperature hash of the same bytes one byte
+// lower, where they lie before the line feed. Shifting the key is multiplying
+// it by 256, so the multiplier takes the shift.
+static inline const ChunkTemperature *chunk_temperature_entry(const ChunkTemperature *table, u64 key) {
+    static_assert(sizeof(ChunkTemperature) == sizeof(TemperatureEntry), "offset arithmetic");
+    u64 offset = ((key * (TEMPERATURE_KEY_MULTIPLIER << 8)) >> 48) & 0xFFF0;
+    return (const ChunkTemperature *)((const u8 *)table + offset);
+}
