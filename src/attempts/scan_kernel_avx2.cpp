@@ -14,12 +14,14 @@ SCAN_TARGET static inline ScanBytes scan_bytes_load(const u8 *bytes) {
     return _mm256_loadu_si256((const __m256i *)bytes);
 }
 
+// A 64-bit bit scan of the zero-extended mask: 64 for none, which the scan
+// takes as it takes 32, and no extra move to widen the index.
 SCAN_TARGET static inline u64 scan_bytes_semicolon(ScanBytes v) {
-    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';'))));
+    return _tzcnt_u64((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(';'))));
 }
 
 SCAN_TARGET static inline u64 scan_bytes_line_feed(ScanBytes v) {
-    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
+    return _tzcnt_u64((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'))));
 }
 
 SCAN_TARGET static inline ScanBytes scan_bytes_keep(ScanBytes v, const u8 *mask) {

@@ -3,8 +3,8 @@
 //   SCAN_TARGET                      the target attribute of all its functions
 //   ScanBytes                        32 bytes of input in registers
 //   scan_bytes_load(bytes)           32 bytes from anywhere
-//   scan_bytes_semicolon(v)          the index of the first ";", 32 for none
-//   scan_bytes_line_feed(v)          the index of the first line feed, 32 for none
+//   scan_bytes_semicolon(v)          the index of the first ";", 32 or more for none
+//   scan_bytes_line_feed(v)          the index of the first line feed, 32 or more for none
 //   scan_bytes_keep(v, mask)         v and the 32 bytes at mask
 //   scan_bytes_equal(v, stored)      against 32 bytes at a 32-byte boundary
 //
@@ -29,7 +29,7 @@
 #include "scan_kernel.h"
 
 enum : u64 {
-    // The fast way reads 8 bytes before a line feed, and 32 from a line start:
+    // The fast way reads 8 bytes before a line feed, and up to 65 from a line start:
     // lines that start earlier or later than this go the exact way.
     SCAN_FAST_FIRST_LINE = 8,
     SCAN_FAST_MARGIN = 64,
@@ -49,17 +49,17 @@ struct ScanLine {
 
 // The line at `line_start` the fast way; false when it is not of the fast form.
 SCAN_TARGET static inline bool scan_fast_line(const u8 *view, u64 line_start, StationIndexSlot *slots,
-                                              const TemperatureEntry *temperatures, ScanLine *out) {
+                                              ScanLine *out) {
     const u8 *line = view + line_start;
     ScanBytes bytes = scan_bytes_load(line);
     u64 name_length = scan_bytes_semicolon(bytes);
     u64 line_feed = scan_bytes_line_feed(bytes);
     // Wraps round when the ";" lies past the line feed.
     u64 text_length = line_feed - name_length - 1;
-    if (line_feed >= 32 ||
-        !temperature_lookup(temperatures, scan_load_word(line + line_feed - 8), text_length, &out->value)) {
-        return false;
-    }
+    // The key holds the line feed, so a text followed by anything else fails
+    // too: with none in the 32 bytes, the 8 bytes end at byte 32 or later,
+    // which the fast margin keeps inside the file.
+    if (!temperature_line_lookup(scan_load_word(line + line_feed - 7), text_length, &out->value)) return false;
     const u8 *mask = scan_keep_mask + 31 - name_length;
     ScanBytes key = scan_bytes_keep(bytes, mask);
     u64 home = station_index_home_offset(scan_load_word(line) & scan_load_word(mask), name_length);
@@ -89,9 +89,9 @@ SCAN_TARGET __attribute__((noinline)) static void scan_other_slot(StationIndex *
 // The first cursor's step: one line in order, whatever it holds. The start of
 // the next line, or 0 when no complete line is left.
 SCAN_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *view, u64 size, u64 line_start,
-                                                 StationIndexSlot *slots, const TemperatureEntry *temperatures) {
+                                                 StationIndexSlot *slots) {
     ScanLine line;
-    if (!scan_fast_line(view, line_start, slots, temperatures, &line)) {
+    if (!scan_fast_line(view, line_start, slots, &line)) {
         return scan_exact_line(index, view, size, line_start);
     }
     if (line.slot) {
@@ -100,6 +100,41 @@ SCAN_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *
         scan_other_slot(index, view, line_start, line.value);
     }
     return line.next;
+}
+
+// Pointers into the view rather than offsets, which keeps registers free.
+struct ScanCursors {
+    const u8 *first;       // the first cursor's next line
+    const u8 *second;      // the second cursor's next line
+    const u8 *second_end;  // where the second cursor stops
+    ScanNote *note;        // the second cursor's next note
+};
+
+// Both cursors while the second one's lines are of the fast form with a known
+// station. It calls nothing, so that its pointers and constants stay in
+// registers: at a first-cursor line of any other kind it returns for that line
+// to be taken one step on its own, and a second-cursor line of any other kind
+// ends the second cursor (its end becomes that line).
+SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(StationIndexSlot *slots, const u8 *first_end,
+                                                                   ScanCursors *cursors) {
+    const u8 *first = cursors->first;
+    const u8 *second = cursors->second;
+    const u8 *second_end = cursors->second_end;
+    ScanNote *note = cursors->note;
+    while (first < first_end && second < second_end) {
+        ScanLine ahead;
+        if (!scan_fast_line(second, 0, slots, &ahead) || !ahead.slot) {
+            second_end = second;
+            break;
+        }
+        *note++ = {ahead.slot, ahead.value};
+        second += ahead.next;
+        ScanLine line;
+        if (!scan_fast_line(first, 0, slots, &line) || !line.slot) break;
+        station_index_fold(line.slot, line.value);
+        first += line.next;
+    }
+    *cursors = {first, second, second_end, note};
 }
 
 SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {
@@ -113,9 +148,7 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
         line_start = next;
     }
     StationIndexSlot *slots = index->slots;
-    const TemperatureEntry *temperatures = index->temperatures;
-    StationIndexSlot **noted_slots = index->noted_slots;
-    f64 *noted_values = index->noted_values;
+    ScanNote *notes = index->notes;
     while (line_start < fast_end) {
         // The second span starts after the first line feed from SCAN_SPAN_BYTES on.
         u64 second_start = line_start + SCAN_SPAN_BYTES;
@@ -125,32 +158,20 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
         }
         if (second_start + SCAN_SPAN_BYTES > fast_end || view[second_start - 1] != '\n') {
             // Near the end, or a long line there: one cursor for a while.
-            u64 next = scan_step_in_order(index, view, size, line_start, slots, temperatures);
+            u64 next = scan_step_in_order(index, view, size, line_start, slots);
             if (next == 0) return line_start;
             line_start = next;
             continue;
         }
-        u64 second_end = second_start + SCAN_SPAN_BYTES;
-        u64 second = second_start;
-        u64 first = line_start;
-        StationIndexSlot **noted_slot = noted_slots;
-        f64 *noted_value = noted_values;
-        // Both cursors while the second one's lines are of the fast form with a
-        // known station; once one is not, the first goes on alone.
-        while (first < second_start && second < second_end) {
-            ScanLine line;
-            if (!scan_fast_line(view, second, slots, temperatures, &line) || !line.slot) break;
-            *noted_slot++ = line.slot;
-            *noted_value++ = line.value;
-            second = line.next;
-            u64 next = scan_step_in_order(index, view, size, first, slots, temperatures);
+        ScanCursors cursors = {view + line_start, view + second_start, view + second_start + SCAN_SPAN_BYTES, notes};
+        u64 first;
+        for (;;) {
+            scan_both_cursors(slots, view + second_start, &cursors);
+            first = (u64)(cursors.first - view);
+            if (first >= second_start) break;
+            u64 next = scan_step_in_order(index, view, size, first, slots);
             if (next == 0) return first;
-            first = next;
-        }
-        while (first < second_start) {
-            u64 next = scan_step_in_order(index, view, size, first, slots, temperatures);
-            if (next == 0) return first;
-            first = next;
+            cursors.first = view + next;
         }
         if (first != second_start) {
             // The first cursor ran across the second span's start, which was
@@ -158,8 +179,8 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
             line_start = first;
             continue;
         }
-        for (u64 i = 0; noted_slots + i < noted_slot; i += 1) station_index_fold(noted_slots[i], noted_values[i]);
-        line_start = second;
+        for (ScanNote *noted = notes; noted < cursors.note; noted += 1) station_index_fold(noted->slot, noted->value);
+        line_start = (u64)(cursors.second - view);
     }
     while (line_start < end) {
         u64 next = scan_exact_line(index, view, size, line_start);

@@ -12,7 +12,7 @@ static void *station_index_push_zeroed(Arena *arena, u64 size, u64 alignment) {
 
 // Every text goes through parse_temperature itself, so an entry's value is the
 // very double that Attempt 01 folds for that text.
-static void temperature_table_fill(TemperatureEntry *table) {
+static void temperature_table_fill(TemperatureEntry *table, TemperatureEntry *line_table) {
     for (u32 negative = 0; negative < 2; negative += 1) {
         for (u32 tens = 0; tens <= 10; tens += 1) {
             for (u32 units_tenths = 0; units_tenths < 100; units_tenths += 1) {
@@ -29,24 +29,29 @@ static void temperature_table_fill(TemperatureEntry *table) {
                 u64 last8 = 0;
                 for (u32 i = 0; i < 8; i += 1) last8 |= (u64)line[7 + i] << (8 * i);
                 u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
+                u64 line_key = ((last8 >> 8) | ((u64)'\n' << 56)) & TEMPERATURE_LINE_KEY_MASKS[length];
                 TemperatureEntry *entry = (TemperatureEntry *)((u8 *)table + temperature_entry_offset(key));
+                TemperatureEntry *line_entry =
+                    (TemperatureEntry *)((u8 *)line_table + temperature_line_entry_offset(line_key));
                 // A taken entry would leave this text to the exact path; the
                 // multiplier is chosen so that none is.
-                if (entry->text != 0) continue;
-                entry->text = key;
-                entry->value = parse_temperature({line + 15 - length, length});
+                if (entry->text != 0 || line_entry->text != 0) continue;
+                f64 value = parse_temperature({line + 15 - length, length});
+                *entry = {key, value};
+                *line_entry = {line_key, value};
             }
         }
     }
 }
 
 // Made once per process, on the first call; the same for every run after it.
-alignas(64) static TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
+alignas(64) TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
+alignas(64) TemperatureEntry temperature_line_entries[TEMPERATURE_TABLE_SIZE];
 static bool temperature_entries_filled;
 
 const TemperatureEntry *temperature_table() {
     if (!temperature_entries_filled) {
-        temperature_table_fill(temperature_entries);
+        temperature_table_fill(temperature_entries, temperature_line_entries);
         temperature_entries_filled = true;
     }
     return temperature_entries;
@@ -59,8 +64,7 @@ StationIndex *station_index_create(Arena *arena) {
     index->names = (StringSlice *)station_index_push_zeroed(arena, sizeof(StringSlice) * STATION_INDEX_SLOTS, 8);
     index->first_seen = (u32 *)station_index_push_zeroed(arena, sizeof(u32) * STATION_MAP_CAPACITY, 8);
     index->temperatures = temperature_table();
-    index->noted_slots = (StationIndexSlot **)arena_push(arena, sizeof(StationIndexSlot *) * SCAN_NOTES);
-    index->noted_values = (f64 *)arena_push(arena, sizeof(f64) * SCAN_NOTES);
+    index->notes = (ScanNote *)arena_push(arena, sizeof(ScanNote) * SCAN_NOTES);
     return index;
 }
 

@@ -40,15 +40,20 @@ struct TemperatureEntry {
     f64 value;
 };
 
+// A line that the scan's second cursor has read ahead, folded once the first
+// cursor reaches it.
+struct ScanNote {
+    StationIndexSlot *slot;
+    f64 value;
+};
+
 struct StationIndex {
     StationIndexSlot *slots;  // STATION_INDEX_SLOTS, zero-filled at the start
     StringSlice *names;       // per slot: the whole name as first seen
     u32 *first_seen;          // slot numbers in order of first appearance
     u32 station_count;        // at most STATION_MAP_CAPACITY
     const TemperatureEntry *temperatures;  // temperature_table()
-    // The scan's own: the slots and values that its second cursor notes.
-    StationIndexSlot **noted_slots;  // SCAN_NOTES
-    f64 *noted_values;               // SCAN_NOTES
+    ScanNote *notes;  // SCAN_NOTES, the scan's own
 };
 
 // Takes the table from the arena and fills it in; it stays there for the caller
@@ -59,6 +64,14 @@ StationIndex *station_index_create(Arena *arena);
 // The temperature texts of the common forms and their values, TEMPERATURE_TABLE_SIZE
 // entries, made on the first call.
 const TemperatureEntry *temperature_table();
+
+// The table that temperature_table() fills and returns.
+extern TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
+
+// The same texts keyed with the line feed after them (temperature_line_lookup),
+// filled beside it; Attempt 02's scan addresses it by its fixed place, which
+// keeps a register free in its loop.
+extern TemperatureEntry temperature_line_entries[TEMPERATURE_TABLE_SIZE];
 
 // Chosen by search among odd multipliers: it gives each of the generator's 413
 // stations a home slot of its own, so that none of them waits on a second probe.
@@ -127,6 +140,34 @@ static inline bool temperature_lookup(const TemperatureEntry *table, u64 last8, 
     if (length - 3 > 2) return false;
     u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
     const TemperatureEntry *entry = (const TemperatureEntry *)((const u8 *)table + temperature_entry_offset(key));
+    if (entry->text != key) return false;
+    *value = entry->value;
+    return true;
+}
+
+// The same keys moved down a byte with the line feed on top: the 8 bytes that
+// end at the line feed, so that the key also holds it and a text that the
+// line feed does not follow is no key. By length, the mask of those bytes.
+static const u64 TEMPERATURE_LINE_KEY_MASKS[8] = {
+    0, 0, 0, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull, 0, 0,
+};
+
+// A line key times this is the key of temperature_entry_offset times its
+// multiplier: the lowest byte of those keys is zero. So the line keys go to
+// 2,200 different entries too.
+static const u64 TEMPERATURE_LINE_KEY_MULTIPLIER = TEMPERATURE_KEY_MULTIPLIER << 8;
+
+static inline u64 temperature_line_entry_offset(u64 key) {
+    return ((key * TEMPERATURE_LINE_KEY_MULTIPLIER) >> 48) & 0xFFF0;
+}
+
+// temperature_lookup's answer from the 8 bytes that end at the byte after the
+// text, in temperature_line_entries: false as well when that byte is no line feed.
+static inline bool temperature_line_lookup(u64 line8, u64 length, f64 *value) {
+    if (length - 3 > 2) return false;
+    u64 key = line8 & TEMPERATURE_LINE_KEY_MASKS[length];
+    const TemperatureEntry *entry =
+        (const TemperatureEntry *)((const u8 *)temperature_line_entries + temperature_line_entry_offset(key));
     if (entry->text != key) return false;
     *value = entry->value;
     return true;

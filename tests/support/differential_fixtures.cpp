@@ -194,6 +194,38 @@ std::vector<DifferentialFixture> differential_fixtures() {
         }
         fixtures.push_back({"colliding new names a span apart", lines});
     }
+    // Known stations over many spans with, every few dozen lines, one that
+    // the fast way leaves to the exact rules: the first cursor meets them
+    // while the second cursor is reading ahead, takes each on its own and
+    // goes back to reading beside the second one.
+    {
+        static const char *const exact_lines[] = {
+            "s1;12.34\n", "s2;1.5\r\n", "s3;-.5\n", "s4;1.5;2\n", "s5\n", "s6;+1.0\n",
+            "a name of thirty-two bytes or m;3.5\n", "fresh name;4.5\n",
+        };
+        std::string lines;
+        for (u32 i = 0; lines.size() < 200000; i += 1) {
+            if (i % 37 == 5) {
+                lines += exact_lines[(i / 37) % 8];
+            } else {
+                lines += "s" + std::to_string(i % 9) + ";" + std::to_string(i % 23) + "." + std::to_string(i % 10) + "\n";
+            }
+        }
+        fixtures.push_back({"lines of the exact way among known stations", lines});
+    }
+    // Names of 25 to 30 bytes, so that the line feed falls just before, at
+    // and just after the 32nd byte of the line, some readings with a digit
+    // more than the fast way's texts: the bytes after a text that fits in the
+    // 32 must be a line feed, wherever that lies.
+    {
+        static const char *const readings[] = {"1.2", "-1.2", "12.3", "-12.3", "1.23", "-12.34", "12.3\r", "1.2;"};
+        std::string lines;
+        for (u32 i = 0; lines.size() < 60000; i += 1) {
+            lines += std::string(25 + i % 6, (char)('a' + i % 3)) + ";" + readings[(i / 6) % 8] + "\n";
+            lines += "s" + std::to_string(i % 5) + ";" + std::to_string(i % 30) + ".5\n";
+        }
+        fixtures.push_back({"line feeds about the 32nd byte", lines});
+    }
     // Realistic lines, several chunks long.
     fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
 

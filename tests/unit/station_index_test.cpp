@@ -20,11 +20,24 @@ static bool temperature_text_is_short_form(const std::string &text) {
 }
 
 // The text as the scan sees it: a name and ";" in front, a line feed after it.
+// Both tables give one answer; the line table alone also sees the byte after
+// the text, and finds nothing when that is not a line feed.
 static bool temperature_table_lookup(const TemperatureEntry *table, const std::string &text, f64 *value) {
     std::string line = "station;" + text + "\n";
     u64 last8;
     memcpy(&last8, line.data() + line.size() - 9, 8);
-    return temperature_lookup(table, last8, text.size(), value);
+    bool found = temperature_lookup(table, last8, text.size(), value);
+    u64 line8;
+    memcpy(&line8, line.data() + line.size() - 8, 8);
+    f64 line_value = 0;
+    EXPECT_EQ(temperature_line_lookup(line8, text.size(), &line_value), found) << text;
+    if (found) EXPECT_EQ(memcmp(&line_value, value, sizeof(line_value)), 0) << text;
+    for (char after : {'\r', ';', '0', '\0'}) {
+        line.back() = after;
+        memcpy(&line8, line.data() + line.size() - 8, 8);
+        EXPECT_FALSE(temperature_line_lookup(line8, text.size(), &line_value)) << text << " then " << (int)after;
+    }
+    return found;
 }
 
 struct StationIndexTest : ::testing::Test {
