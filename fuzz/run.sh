@@ -38,6 +38,7 @@ echo "Replaying the seed corpus ($(ls "$root/fuzz/corpus" | wc -l) inputs)..."
 "$fuzzer" -runs=0 -artifact_prefix="$build/findings/" "$root/fuzz/corpus"
 
 echo "Fuzzing for $seconds seconds..."
-# Inputs longer than the scan's 16 KiB chunk reach its chunk boundaries.
-"$fuzzer" -max_total_time="$seconds" -max_len=20000 -timeout=30 -print_final_stats=1 \
+# Inputs longer than the scan's 16 KiB chunk reach its chunk boundaries, and
+# those longer than two of Attempt 02's 32 KiB spans its second cursor.
+"$fuzzer" -max_total_time="$seconds" -max_len=70000 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$build/findings/" "$build/corpus" "$root/fuzz/corpus"

@@ -17,7 +17,7 @@ enum : u32 {
     TEMPERATURE_TABLE_SIZE = 1u << 12,
     // The scan's second cursor takes spans of this many bytes, and notes at most
     // SCAN_NOTES lines of one: lines of the fast form have at least 6 bytes.
-    SCAN_SPAN_BYTES = 8192,
+    SCAN_SPAN_BYTES = 32768,
     SCAN_NOTES = SCAN_SPAN_BYTES / 6 + 8,
 };
 

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "attempts/station_index.h"
 #include "generate/generate.h"
 #include "memory/arena.h"
 #include "platform/platform.h"
@@ -155,7 +156,7 @@ std::vector<DifferentialFixture> differential_fixtures() {
     // cursor, so that some span starts after one of them: not at a line start.
     {
         std::string lines;
-        for (u32 i = 0; lines.size() < 60000; i += 1) {
+        for (u32 i = 0; lines.size() < 8 * SCAN_SPAN_BYTES; i += 1) {
             if (i % 3 == 1) {
                 lines += "x" + std::to_string(i % 13) + "\n";
             } else {
@@ -171,18 +172,22 @@ std::vector<DifferentialFixture> differential_fixtures() {
     // The readings give a double sum that depends on the order of addition.
     {
         static const char *const readings[] = {"0.1", "0.2", "0.3", "-0.7", "12.9", "99.9", "-0.0", "0.0"};
-        static const u32 gaps[] = {2000, 5000, 7000, 8500, 9500, 12000};
+        // In sixteenths of a span: the second name within the same span or
+        // one or two spans on.
+        static const u32 gaps[] = {4, 10, 14, 17, 19, 23};
+        const u64 sixteenth = SCAN_SPAN_BYTES / 16;
         std::string lines;
-        u64 next_pair = 3000;
+        u64 next_pair = 6 * sixteenth;
         u32 pair = 0;
         std::vector<std::pair<u64, std::string>> pending;
-        for (u32 i = 0; lines.size() < 200000; i += 1) {
+        for (u32 i = 0; lines.size() < 24 * SCAN_SPAN_BYTES; i += 1) {
             if (lines.size() >= next_pair) {
                 std::string stem = "k" + std::to_string(pair);
                 lines += stem + "BA;" + readings[pair % 8] + "\n";
-                pending.push_back({lines.size() + gaps[pair % 6], stem + "Ab;" + readings[(pair + 3) % 8] + "\n"});
+                pending.push_back(
+                    {lines.size() + gaps[pair % 6] * sixteenth, stem + "Ab;" + readings[(pair + 3) % 8] + "\n"});
                 pair += 1;
-                next_pair += 3100 + 700 * (pair % 5);
+                next_pair += (6 + pair % 5) * sixteenth;
             }
             for (u32 k = 0; k < pending.size(); k += 1) {
                 if (pending[k].first > lines.size()) continue;
@@ -204,7 +209,7 @@ std::vector<DifferentialFixture> differential_fixtures() {
             "a name of thirty-two bytes or m;3.5\n", "fresh name;4.5\n",
         };
         std::string lines;
-        for (u32 i = 0; lines.size() < 200000; i += 1) {
+        for (u32 i = 0; lines.size() < 24 * SCAN_SPAN_BYTES; i += 1) {
             if (i % 37 == 5) {
                 lines += exact_lines[(i / 37) % 8];
             } else {
@@ -220,7 +225,7 @@ std::vector<DifferentialFixture> differential_fixtures() {
     {
         static const char *const readings[] = {"1.2", "-1.2", "12.3", "-12.3", "1.23", "-12.34", "12.3\r", "1.2;"};
         std::string lines;
-        for (u32 i = 0; lines.size() < 60000; i += 1) {
+        for (u32 i = 0; lines.size() < 8 * SCAN_SPAN_BYTES; i += 1) {
             lines += std::string(25 + i % 6, (char)('a' + i % 3)) + ";" + readings[(i / 6) % 8] + "\n";
             lines += "s" + std::to_string(i % 5) + ";" + std::to_string(i % 30) + ".5\n";
         }
