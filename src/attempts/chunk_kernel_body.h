@@ -80,7 +80,7 @@ CHUNK_TARGET static inline u64 chunk_step(ChunkStepTables tables, const u8 *view
     u64 line_feed = chunk_bytes_find(bytes, tables.line_feed);
     // Wraps round when the ";" lies past the line feed.
     u64 text_length = line_feed - name_length - 1;
-    u64 temperature_key = chunk_load_word(line + line_feed - 7) & chunk_temperature_key_masks[text_length & 63];
+    u64 temperature_key = chunk_load_word(line + line_feed - 7) & TEMPERATURE_LINE_KEY_MASKS[text_length & 63];
     const ChunkTemperature *temperature = chunk_temperature_entry(tables.temperatures, temperature_key);
     if (__builtin_expect(temperature->key != temperature_key, 0)) {
         return chunk_exact_step(tables.table, view, size, at, end, claim);

@@ -30,21 +30,14 @@ enum : u64 {
     CHUNK_TEMPERATURE_NO_KEY = ~0ull,
 };
 
-// By the text's length modulo 64, the mask of the top bytes of the word that
-// ends at the line feed that the key keeps: the ";", the text and the line
-// feed. Zero for all but lengths 3, 4 and 5, so that the key of any other
-// length, wrapped round or not, is 0 and found nowhere.
-extern const u64 chunk_temperature_key_masks[64];
-
 // TEMPERATURE_TABLE_SIZE entries, made on the first call; a program that
 // scans on several threads makes it before it starts them.
 const ChunkTemperature *chunk_temperature_table();
 
-// A key's entry: StationIndex's temperature hash of the same bytes one byte
-// lower, where they lie before the line feed. Shifting the key is multiplying
-// it by 256, so the multiplier takes the shift.
+// A key of TEMPERATURE_LINE_KEY_MASKS's form, looked up by the length of its
+// text modulo 64 (the key of any other length, wrapped round or not, is 0 and
+// found nowhere): its entry, which holds it if it is a text of the forms.
 static inline const ChunkTemperature *chunk_temperature_entry(const ChunkTemperature *table, u64 key) {
     static_assert(sizeof(ChunkTemperature) == sizeof(TemperatureEntry), "offset arithmetic");
-    u64 offset = ((key * (TEMPERATURE_KEY_MULTIPLIER << 8)) >> 48) & 0xFFF0;
-    return (const ChunkTemperature *)((const u8 *)table + offset);
+    return (const ChunkTemperature *)((const u8 *)table + temperature_line_entry_offset(key));
 }

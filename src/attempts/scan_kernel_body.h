@@ -9,7 +9,7 @@
 //   scan_bytes_equal(v, stored)      against 32 bytes at a 32-byte boundary
 //
 // A line of the common form (a name under 32 bytes and its whole line within
-// the 32 bytes from its start, a temperature of temperature_lookup's forms)
+// the 32 bytes from its start, a temperature of temperature_line_lookup's forms)
 // goes the fast way: one 32-byte load finds its ";" and its line feed, a
 // 32-byte compare its station, one lookup its value. Every other line takes
 // Attempt 01's rules byte by byte.

@@ -10,51 +10,53 @@ static void *station_index_push_zeroed(Arena *arena, u64 size, u64 alignment) {
     return bytes;
 }
 
-// Every text goes through parse_temperature itself, so an entry's value is the
-// very double that Attempt 01 folds for that text.
-static void temperature_table_fill(TemperatureEntry *table, TemperatureEntry *line_table) {
+const u64 TEMPERATURE_LINE_KEY_MASKS[64] = {
+    0, 0, 0, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull,
+};
+
+void temperature_forms_each(TemperatureFormVisit *visit, void *context) {
     for (u32 negative = 0; negative < 2; negative += 1) {
         for (u32 tens = 0; tens <= 10; tens += 1) {
             for (u32 units_tenths = 0; units_tenths < 100; units_tenths += 1) {
                 // tens 10: one digit before the point; otherwise two, "0" first included.
-                u8 line[16] = {';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', ';', '\n'};
-                u32 length = 0;
+                u8 line[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', '\n'};
                 u8 text[5];
+                u32 length = 0;
                 if (negative) text[length++] = '-';
                 if (tens < 10) text[length++] = (u8)('0' + tens);
                 text[length++] = (u8)('0' + units_tenths / 10);
                 text[length++] = '.';
                 text[length++] = (u8)('0' + units_tenths % 10);
-                for (u32 i = 0; i < length; i += 1) line[15 - length + i] = text[i];
-                u64 last8 = 0;
-                for (u32 i = 0; i < 8; i += 1) last8 |= (u64)line[7 + i] << (8 * i);
-                u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
-                u64 line_key = ((last8 >> 8) | ((u64)'\n' << 56)) & TEMPERATURE_LINE_KEY_MASKS[length];
-                TemperatureEntry *entry = (TemperatureEntry *)((u8 *)table + temperature_entry_offset(key));
-                TemperatureEntry *line_entry =
-                    (TemperatureEntry *)((u8 *)line_table + temperature_line_entry_offset(line_key));
-                // A taken entry would leave this text to the exact path; the
-                // multiplier is chosen so that none is.
-                if (entry->text != 0 || line_entry->text != 0) continue;
-                f64 value = parse_temperature({line + 15 - length, length});
-                *entry = {key, value};
-                *line_entry = {line_key, value};
+                line[6 - length] = ';';
+                for (u32 i = 0; i < length; i += 1) line[7 - length + i] = text[i];
+                u64 word = 0;
+                for (u32 i = 0; i < 8; i += 1) word |= (u64)line[i] << (8 * i);
+                visit(context, {text, length}, word & TEMPERATURE_LINE_KEY_MASKS[length]);
             }
         }
     }
 }
 
+// Every text goes through parse_temperature itself, so an entry's value is the
+// very double that Attempt 01 folds for that text.
+static void temperature_table_add(void *context, StringSlice text, u64 key) {
+    TemperatureEntry *entry = (TemperatureEntry *)((u8 *)context + temperature_line_entry_offset(key));
+    // A taken entry would leave this text to the exact path; the multiplier is
+    // chosen so that none is.
+    if (entry->text != 0) return;
+    *entry = {key, parse_temperature(text)};
+}
+
 // Made once per process, on the first call; the same for every run after it.
-alignas(64) TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
 alignas(64) TemperatureEntry temperature_line_entries[TEMPERATURE_TABLE_SIZE];
 static bool temperature_entries_filled;
 
 const TemperatureEntry *temperature_table() {
     if (!temperature_entries_filled) {
-        temperature_table_fill(temperature_entries, temperature_line_entries);
+        temperature_forms_each(temperature_table_add, temperature_line_entries);
         temperature_entries_filled = true;
     }
-    return temperature_entries;
+    return temperature_line_entries;
 }
 
 StationIndex *station_index_create(Arena *arena) {
@@ -63,7 +65,7 @@ StationIndex *station_index_create(Arena *arena) {
                                                                  64);
     index->names = (StringSlice *)station_index_push_zeroed(arena, sizeof(StringSlice) * STATION_INDEX_SLOTS, 8);
     index->first_seen = (u32 *)station_index_push_zeroed(arena, sizeof(u32) * STATION_MAP_CAPACITY, 8);
-    index->temperatures = temperature_table();
+    temperature_table();
     index->notes = (ScanNote *)arena_push(arena, sizeof(ScanNote) * SCAN_NOTES);
     return index;
 }

@@ -33,7 +33,7 @@ struct alignas(64) StationIndexSlot {
     u64 count;  // 0: the slot is free
 };
 
-// A well-formed temperature text as a key of temperature_lookup, and the exact
+// A well-formed temperature text as a key of temperature_line_lookup, and the exact
 // value that parse_temperature makes of it. An entry with text 0 is free.
 struct TemperatureEntry {
     u64 text;
@@ -52,7 +52,6 @@ struct StationIndex {
     StringSlice *names;       // per slot: the whole name as first seen
     u32 *first_seen;          // slot numbers in order of first appearance
     u32 station_count;        // at most STATION_MAP_CAPACITY
-    const TemperatureEntry *temperatures;  // temperature_table()
     ScanNote *notes;  // SCAN_NOTES, the scan's own
 };
 
@@ -62,15 +61,10 @@ struct StationIndex {
 StationIndex *station_index_create(Arena *arena);
 
 // The temperature texts of the common forms and their values, TEMPERATURE_TABLE_SIZE
-// entries, made on the first call.
+// entries keyed with the line feed after them (temperature_line_lookup), made on
+// the first call. Attempt 02's scan addresses it by its fixed place,
+// temperature_line_entries, which keeps a register free in its loop.
 const TemperatureEntry *temperature_table();
-
-// The table that temperature_table() fills and returns.
-extern TemperatureEntry temperature_entries[TEMPERATURE_TABLE_SIZE];
-
-// The same texts keyed with the line feed after them (temperature_line_lookup),
-// filled beside it; Attempt 02's scan addresses it by its fixed place, which
-// keeps a register free in its loop.
 extern TemperatureEntry temperature_line_entries[TEMPERATURE_TABLE_SIZE];
 
 // Chosen by search among odd multipliers: it gives each of the generator's 413
@@ -113,56 +107,35 @@ void station_index_place(const StationIndex *index, StationMap *result);
 // ---- the temperature table ---------------------------------------------------
 
 // Every temperature text of the forms d.d, dd.d, -d.d and -dd.d (no other
-// byte), with the ";" before it, as it lies in the top bytes of the 8 bytes
-// before the line feed (a little-endian word), the bytes below it cleared.
-// Another text of the same length gives another key, and a key holds its
-// length: its lowest byte is the ";". By length, the mask of those bytes.
-static const u64 TEMPERATURE_KEY_MASKS[8] = {
-    0, 0, 0, 0xFFFFFFFF00000000ull, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0, 0,
-};
+// byte), with the ";" before it and the line feed after it, as it lies in the
+// top bytes of the 8 bytes that end at the line feed (a little-endian word),
+// the bytes below it cleared. Another text of the same length gives another
+// key, a key holds its length (its lowest byte kept is the ";"), and a text
+// that no line feed follows is no key. By the text's length modulo 64, the mask
+// of those bytes: zero for all but lengths 3, 4 and 5.
+extern const u64 TEMPERATURE_LINE_KEY_MASKS[64];
 
-// Found by search: this multiplier sends the 2,200 keys of those forms to 2,200
-// different entries of the table (the top 12 bits of the product), which the
-// tests check.
-static const u64 TEMPERATURE_KEY_MULTIPLIER = 0x69983a798b897f5full;
+// Found by search: this multiplier sends the 2,200 keys of those forms to
+// 2,200 different entries of the table (the top 12 bits of the product), which
+// the tests check. The keys' lowest byte is zero, so the search could look at
+// them a byte lower, with the multiplier a byte lower too.
+static const u64 TEMPERATURE_LINE_KEY_MULTIPLIER = 0x69983a798b897f5full << 8;
 
-// The byte offset of a key's entry in the table.
-static inline u64 temperature_entry_offset(u64 key) {
-    static_assert(sizeof(TemperatureEntry) == 16 && TEMPERATURE_TABLE_SIZE == 1u << 12, "offset arithmetic");
-    return ((key * TEMPERATURE_KEY_MULTIPLIER) >> 48) & 0xFFF0;
-}
-
-// The exact value of a text of `length` bytes (the distance from its ";" to its
-// line feed, wrapping round when the ";" lies after it) given the 8 bytes before
-// the line feed. False when the text is not of the forms above: it then takes
-// parse_temperature's rules.
-static inline bool temperature_lookup(const TemperatureEntry *table, u64 last8, u64 length, f64 *value) {
-    if (length - 3 > 2) return false;
-    u64 key = last8 & TEMPERATURE_KEY_MASKS[length];
-    const TemperatureEntry *entry = (const TemperatureEntry *)((const u8 *)table + temperature_entry_offset(key));
-    if (entry->text != key) return false;
-    *value = entry->value;
-    return true;
-}
-
-// The same keys moved down a byte with the line feed on top: the 8 bytes that
-// end at the line feed, so that the key also holds it and a text that the
-// line feed does not follow is no key. By length, the mask of those bytes.
-static const u64 TEMPERATURE_LINE_KEY_MASKS[8] = {
-    0, 0, 0, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull, 0, 0,
-};
-
-// A line key times this is the key of temperature_entry_offset times its
-// multiplier: the lowest byte of those keys is zero. So the line keys go to
-// 2,200 different entries too.
-static const u64 TEMPERATURE_LINE_KEY_MULTIPLIER = TEMPERATURE_KEY_MULTIPLIER << 8;
-
+// The byte offset of a key's entry in a table of TEMPERATURE_TABLE_SIZE entries
+// of 16 bytes.
 static inline u64 temperature_line_entry_offset(u64 key) {
+    static_assert(sizeof(TemperatureEntry) == 16 && TEMPERATURE_TABLE_SIZE == 1u << 12, "offset arithmetic");
     return ((key * TEMPERATURE_LINE_KEY_MULTIPLIER) >> 48) & 0xFFF0;
 }
 
-// temperature_lookup's answer from the 8 bytes that end at the byte after the
-// text, in temperature_line_entries: false as well when that byte is no line feed.
+// Calls visit for each of the 2,200 texts of the forms above with its key.
+typedef void TemperatureFormVisit(void *context, StringSlice text, u64 key);
+void temperature_forms_each(TemperatureFormVisit *visit, void *context);
+
+// The exact value of a text of `length` bytes (the distance from its ";" to its
+// line feed, wrapping round when the ";" lies after it) from the 8 bytes that
+// end at the byte after it. False when the text is not of the forms above or
+// that byte is no line feed: it then takes parse_temperature's rules.
 static inline bool temperature_line_lookup(u64 line8, u64 length, f64 *value) {
     if (length - 3 > 2) return false;
     u64 key = line8 & TEMPERATURE_LINE_KEY_MASKS[length];
