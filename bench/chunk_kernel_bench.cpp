@@ -14,6 +14,7 @@
 #include "attempts/attempt_03.h"
 #include "attempts/chunk_kernel.h"
 #include "attempts/chunk_merge.h"
+#include "bench_file.h"
 #include "bench_process.h"
 
 static double bench_now() {
@@ -41,20 +42,9 @@ int main(int argc, char **argv) {
     const char *name = argc > 1 ? argv[1] : "measurements.txt";
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
     Arena *arena = bench_process_start(argc, argv);
-    FILE *input = fopen(name, "rb");
-    if (!input) {
-        perror(name);
-        return 1;
-    }
-    fseek(input, 0, SEEK_END);
-    u64 size = (u64)ftell(input);
-    fseek(input, 0, SEEK_SET);
-    u8 *bytes = (u8 *)malloc(size);
-    if (!bytes || fread(bytes, 1, size, input) != size) {
-        fprintf(stderr, "cannot read %s\n", name);
-        return 1;
-    }
-    fclose(input);
+    u64 size = 0;
+    u8 *bytes = bench_read_file(name, &size);
+    if (!bytes) return 1;
     printf("file %s: %llu bytes, in memory; one thread, chunks of %llu bytes\n", name, (unsigned long long)size,
            (unsigned long long)ATTEMPT_03_CHUNK_BYTES);
     double first_checksum = 0;

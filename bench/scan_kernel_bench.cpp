@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include "attempts/scan_kernel.h"
+#include "bench_file.h"
 #include "bench_process.h"
 
 static double bench_now() {
@@ -37,20 +38,9 @@ int main(int argc, char **argv) {
     const char *name = argc > 1 ? argv[1] : "measurements.txt";
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
     Arena *arena = bench_process_start(argc, argv);
-    FILE *input = fopen(name, "rb");
-    if (!input) {
-        perror(name);
-        return 1;
-    }
-    fseek(input, 0, SEEK_END);
-    u64 size = (u64)ftell(input);
-    fseek(input, 0, SEEK_SET);
-    u8 *bytes = (u8 *)malloc(size);
-    if (!bytes || fread(bytes, 1, size, input) != size) {
-        fprintf(stderr, "cannot read %s\n", name);
-        return 1;
-    }
-    fclose(input);
+    u64 size = 0;
+    u8 *bytes = bench_read_file(name, &size);
+    if (!bytes) return 1;
     printf("file %s: %llu bytes, in memory; one thread\n", name, (unsigned long long)size);
     double first_checksum = 0;
     bool agree = true;
