@@ -43,7 +43,7 @@ static void temperature_table_add(void *context, StringSlice text, u64 key) {
     TemperatureEntry *entry = (TemperatureEntry *)((u8 *)context + temperature_line_entry_offset(key));
     // A taken entry would leave this text to the exact path; the multiplier is
     // chosen so that none is.
-    if (entry->text != 0) return;
+    if (entry->text != TEMPERATURE_NO_KEY) return;
     *entry = {key, parse_temperature(text)};
 }
 
@@ -53,6 +53,7 @@ static bool temperature_entries_filled;
 
 const TemperatureEntry *temperature_table() {
     if (!temperature_entries_filled) {
+        for (TemperatureEntry &entry : temperature_line_entries) entry = {TEMPERATURE_NO_KEY, 0.0};
         temperature_forms_each(temperature_table_add, temperature_line_entries);
         temperature_entries_filled = true;
     }

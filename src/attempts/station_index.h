@@ -34,10 +34,16 @@ struct alignas(64) StationIndexSlot {
 };
 
 // A well-formed temperature text as a key of temperature_line_lookup, and the exact
-// value that parse_temperature makes of it. An entry with text 0 is free.
+// value that parse_temperature makes of it.
 struct TemperatureEntry {
-    u64 text;
+    u64 text;  // TEMPERATURE_NO_KEY in a free entry
     f64 value;
+};
+
+enum : u64 {
+    // No key has a non-zero lowest byte, and the key of a text of any other
+    // length is 0, which a free entry does not hold either.
+    TEMPERATURE_NO_KEY = ~0ull,
 };
 
 // A line that the scan's second cursor has read ahead, folded once the first
@@ -135,10 +141,12 @@ void temperature_forms_each(TemperatureFormVisit *visit, void *context);
 // The exact value of a text of `length` bytes (the distance from its ";" to its
 // line feed, wrapping round when the ";" lies after it) from the 8 bytes that
 // end at the byte after it. False when the text is not of the forms above or
-// that byte is no line feed: it then takes parse_temperature's rules.
+// that byte is no line feed: it then takes parse_temperature's rules. No
+// length is checked apart: the key of any other length modulo 64 is 0, and a
+// wrapped length that is 3, 4 or 5 modulo 64 puts the key's ";" where the
+// line has none.
 static inline bool temperature_line_lookup(u64 line8, u64 length, f64 *value) {
-    if (length - 3 > 2) return false;
-    u64 key = line8 & TEMPERATURE_LINE_KEY_MASKS[length];
+    u64 key = line8 & TEMPERATURE_LINE_KEY_MASKS[length & 63];
     const TemperatureEntry *entry =
         (const TemperatureEntry *)((const u8 *)temperature_line_entries + temperature_line_entry_offset(key));
     if (entry->text != key) return false;
