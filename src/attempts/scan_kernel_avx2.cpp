@@ -38,6 +38,17 @@ SCAN_TARGET static inline bool scan_bytes_name_equal(ScanBytes v, const u8 *stor
     return (_blsmsk_u64(semicolons) & ~equal) == 0;
 }
 
+// Both pairs of station_index_fold in one register and one store: the count,
+// the sum and the minimum as there, and the negated maximum by the same
+// strict minimum of -value.
+SCAN_TARGET static inline void scan_fold(StationIndexSlot *slot, f64 value) {
+    __m256d operand = _mm256_xor_pd(_mm256_blend_pd(_mm256_set1_pd(value), _mm256_set_pd(0.0, 0.0, 0.0, 1.0), 1),
+                                    _mm256_set_pd(-0.0, 0.0, 0.0, 0.0));
+    __m256d figures = _mm256_load_pd(&slot->count);
+    __m256d folded = _mm256_blend_pd(_mm256_add_pd(operand, figures), _mm256_min_pd(operand, figures), 12);
+    _mm256_store_pd(&slot->count, folded);
+}
+
 #include "scan_kernel_body.h"
 
 SCAN_TARGET u64 scan_kernel_avx2(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {

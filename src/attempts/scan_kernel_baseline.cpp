@@ -47,6 +47,8 @@ static inline bool scan_bytes_name_equal(ScanBytes v, const u8 *stored, u64, u64
     return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
 }
 
+static inline void scan_fold(StationIndexSlot *slot, f64 value) { station_index_fold(slot, value); }
+
 #include "scan_kernel_body.h"
 
 u64 scan_kernel_baseline(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {

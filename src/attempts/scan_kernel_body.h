@@ -12,6 +12,7 @@
 //                                    whether the bytes up to the first ";" (of
 //                                    `semicolons`, at `length`) are the first bytes
 //                                    of the 32 at a 32-byte boundary
+//   scan_fold(slot, value)           station_index_fold's very arithmetic
 //
 // A line of the common form (a name under 32 bytes and its whole line within
 // the 32 bytes from its start, a temperature of temperature_line_lookup's forms)
@@ -101,7 +102,7 @@ SCAN_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *
         return scan_exact_line(index, view, size, line_start);
     }
     if (line.slot) {
-        station_index_fold(line.slot, line.value);
+        scan_fold(line.slot, line.value);
     } else {
         scan_other_slot(index, view, line_start, line.value);
     }
@@ -137,7 +138,7 @@ SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(StationIndex
         second += ahead.next;
         ScanLine line;
         if (!scan_fast_line(first, 0, slots, &line) || !line.slot) break;
-        station_index_fold(line.slot, line.value);
+        scan_fold(line.slot, line.value);
         first += line.next;
     }
     *cursors = {first, second, second_end, note};
@@ -185,7 +186,7 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
             line_start = first;
             continue;
         }
-        for (ScanNote *noted = notes; noted < cursors.note; noted += 1) station_index_fold(noted->slot, noted->value);
+        for (ScanNote *noted = notes; noted < cursors.note; noted += 1) scan_fold(noted->slot, noted->value);
         line_start = (u64)(cursors.second - view);
     }
     while (line_start < end) {

@@ -93,10 +93,10 @@ void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32
             // The table holds at most 512 names, so a free slot always ends the probe.
             if (name.count == 0 || index->station_count == STATION_MAP_CAPACITY) return;
             for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
+            slot->count = 1;
             slot->sum = value;
             slot->min = value;
-            slot->max = value;
-            slot->count = 1;
+            slot->negated_max = -value;
             index->names[slot_number] = name;
             index->first_seen[index->station_count] = slot_number;
             index->station_count += 1;
@@ -137,9 +137,9 @@ void station_index_place(const StationIndex *index, StationMap *result) {
         // A new name: it claims the slot that Attempt 01 gave it when it was
         // first seen, since the names before it hold the same slots as there.
         StationStats *stats = station_map_upsert_wrapped(result, &name, hash_station_name(name), slot->sum);
-        stats->count = slot->count;
+        stats->count = (u64)slot->count;
         stats->sum = slot->sum;
         stats->min = slot->min;
-        stats->max = slot->max;
+        stats->max = -slot->negated_max;
     }
 }

@@ -5,6 +5,8 @@
 // places them into a 512-slot StationMap where Attempt 01 would have them.
 #pragma once
 
+#include <emmintrin.h>
+
 #include "../memory/arena.h"
 #include "station_map.h"
 
@@ -25,12 +27,16 @@ enum : u32 {
 // first STATION_KEY_BYTES bytes of a longer name. No name is a prefix of another
 // in this form, and a short key never equals a long one: only the short ones
 // hold a ";".
+//
+// The figures are two pairs that a line folds with one add and one strict
+// minimum: the count (a double, exact up to 2^53 lines) beside the sum, and the
+// minimum beside the negated maximum (-value < -max exactly when value > max).
 struct alignas(64) StationIndexSlot {
     u8 key[STATION_KEY_BYTES];
+    f64 count;  // 0: the slot is free
     f64 sum;
     f64 min;
-    f64 max;
-    u64 count;  // 0: the slot is free
+    f64 negated_max;
 };
 
 // A well-formed temperature text as a key of temperature_line_lookup, and the exact
@@ -87,11 +93,12 @@ static inline u64 station_index_home_offset(u64 word0, u64 length) {
 
 static inline void station_index_fold(StationIndexSlot *slot, f64 value) {
     // The same additions in the same order as Attempt 01, and the same strict
-    // comparisons: of two equal readings, 0.0 and -0.0 included, the first stays.
-    slot->sum += value;
-    slot->min = value < slot->min ? value : slot->min;
-    slot->max = value > slot->max ? value : slot->max;
-    slot->count += 1;
+    // comparisons: of two equal readings, 0.0 and -0.0 included, the first
+    // stays (minpd keeps its second operand unless the first is less).
+    __m128d counted = _mm_add_pd(_mm_set_pd(value, 1.0), _mm_load_pd(&slot->count));
+    __m128d bounded = _mm_min_pd(_mm_set_pd(-value, value), _mm_load_pd(&slot->min));
+    _mm_store_pd(&slot->count, counted);
+    _mm_store_pd(&slot->min, bounded);
 }
 
 // Folds a reading of the name whose key (STATION_KEY_BYTES bytes) and home slot

@@ -74,7 +74,7 @@ TEST_F(StationIndexTest, NamesThatShareTheirKeyOrHomeStayApart) {
     for (u32 i = 0; i < 6; i += 1) {
         u32 slot = index->first_seen[i];
         EXPECT_EQ(std::string((const char *)index->names[slot].bytes, index->names[slot].count), names[i]);
-        EXPECT_EQ(index->slots[slot].count, 3u);
+        EXPECT_EQ(index->slots[slot].count, 3.0);
         EXPECT_EQ(index->slots[slot].sum, 3.0 * i);
     }
 }
@@ -93,6 +93,6 @@ TEST_F(StationIndexTest, KeepsTheFirst512NamesAndNeverTheEmptyOne) {
     for (u32 i = 0; i < 512; i += 1) {
         u32 slot = index->first_seen[i];
         EXPECT_EQ(index->names[slot].count, names[i].size());
-        EXPECT_EQ(index->slots[slot].count, i == 5 ? 2u : 1u);
+        EXPECT_EQ(index->slots[slot].count, i == 5 ? 2.0 : 1.0);
     }
 }
