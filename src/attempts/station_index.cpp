@@ -14,6 +14,16 @@ const u64 TEMPERATURE_LINE_KEY_MASKS[64] = {
     0, 0, 0, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull,
 };
 
+// Lengths -65 to 2, then 3, 4 and 5; the rest zero.
+const u64 TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[129] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull,
+};
+static_assert(TEMPERATURE_SIGNED_LENGTH_MASK_ZERO + 3 == 4 * 17, "the three masks follow the 68 zeros");
+
 void temperature_forms_each(TemperatureFormVisit *visit, void *context) {
     for (u32 negative = 0; negative < 2; negative += 1) {
         for (u32 tens = 0; tens <= 10; tens += 1) {

@@ -128,6 +128,12 @@ void station_index_place(const StationIndex *index, StationMap *result);
 // of those bytes: zero for all but lengths 3, 4 and 5.
 extern const u64 TEMPERATURE_LINE_KEY_MASKS[64];
 
+// The same masks by every length from -65 to 63 (wrapped round when negative)
+// at index length + 65, so that a scan whose ";" and line feed indexes lie
+// within 0 to 64 takes the mask without folding the length into range first.
+enum : u64 { TEMPERATURE_SIGNED_LENGTH_MASK_ZERO = 65 };
+extern const u64 TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[129];
+
 // Found by search: this multiplier sends the 2,200 keys of those forms to
 // 2,200 different entries of the table (the top 12 bits of the product), which
 // the tests check. The keys' lowest byte is zero, so the search could look at
@@ -146,14 +152,12 @@ typedef void TemperatureFormVisit(void *context, StringSlice text, u64 key);
 void temperature_forms_each(TemperatureFormVisit *visit, void *context);
 
 // The exact value of a text of `length` bytes (the distance from its ";" to its
-// line feed, wrapping round when the ";" lies after it) from the 8 bytes that
-// end at the byte after it. False when the text is not of the forms above or
-// that byte is no line feed: it then takes parse_temperature's rules. No
-// length is checked apart: the key of any other length modulo 64 is 0, and a
-// wrapped length that is 3, 4 or 5 modulo 64 puts the key's ";" where the
-// line has none.
+// line feed, wrapping round when the ";" lies after it, from -65 to 63) from
+// the 8 bytes that end at the byte after it. False when the text is not of the
+// forms above or that byte is no line feed: it then takes parse_temperature's
+// rules. No length is checked apart: the key of any other length is 0.
 static inline bool temperature_line_lookup(u64 line8, u64 length, f64 *value) {
-    u64 key = line8 & TEMPERATURE_LINE_KEY_MASKS[length & 63];
+    u64 key = line8 & TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[length + TEMPERATURE_SIGNED_LENGTH_MASK_ZERO];
     const TemperatureEntry *entry =
         (const TemperatureEntry *)((const u8 *)temperature_line_entries + temperature_line_entry_offset(key));
     if (entry->text != key) return false;
