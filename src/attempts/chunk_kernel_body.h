@@ -106,14 +106,22 @@ CHUNK_TARGET static void chunk_drain(ChunkStepTables tables, const u8 *view, u64
     while (at < end) at = chunk_exact_step(tables.table, view, size, at, end, true);
 }
 
+enum : u64 {
+    // Lines that the first cursor takes alone after the second has parked,
+    // before the second tries its line again; doubled at every park, so that
+    // a name that only the second half holds costs few tries.
+    CHUNK_PARKED_LINES = 64,
+};
+
 // The chunk's two halves, each from its first line start, one line of each at
 // a time: a line's end is known only once its bytes are loaded and compared,
 // and the next line waits for it, so two independent lines keep the processor
 // busy. Both fold into the one table, which stays small enough for the first
 // cache level. Only the first cursor claims slots for new names, so that
-// claims come in file order; the second stops at the first line of a name
-// the table does not hold, and the first goes on from there when it has
-// finished its half.
+// claims come in file order; the second parks at a line of a name the table
+// does not hold yet, and the first goes on alone for a while, most often
+// claiming that name, before the second tries again. A fresh table parks the
+// second cursor on its first line.
 CHUNK_TARGET static void chunk_kernel_body(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end) {
     ChunkStepTables tables = {table, table->slots, table->temperatures, chunk_byte_splat(';'), chunk_byte_splat('\n')};
     u64 fast_limit = size > CHUNK_FAST_MARGIN ? size - CHUNK_FAST_MARGIN : 0;
@@ -124,7 +132,8 @@ CHUNK_TARGET static void chunk_kernel_body(ChunkTable *table, const u8 *view, u6
     u64 first_fast_end = middle < fast_end ? middle : fast_end;
     if (middle >= CHUNK_FAST_FIRST_LINE) {
         while (first < CHUNK_FAST_FIRST_LINE) first = chunk_exact_step(table, view, size, first, middle, true);
-        if (second < fast_end) {
+        u64 parked_lines = CHUNK_PARKED_LINES;
+        while (second < fast_end && first < first_fast_end) {
             while (first < first_fast_end) {
                 first = chunk_step(tables, view, size, first, middle, true);
                 // A parked step gives ~0, past the fast end too.
@@ -135,6 +144,10 @@ CHUNK_TARGET static void chunk_kernel_body(ChunkTable *table, const u8 *view, u6
                 }
                 second = next;
             }
+            for (u64 line = 0; line < parked_lines && first < first_fast_end; line += 1) {
+                first = chunk_step(tables, view, size, first, middle, true);
+            }
+            parked_lines *= 2;
         }
     }
     chunk_drain(tables, view, size, first, middle, first_fast_end);
