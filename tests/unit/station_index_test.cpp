@@ -60,6 +60,23 @@ TEST_F(StationIndexTest, NoOtherTextIsInTheTable) {
     EXPECT_EQ(accepted, 72u);
 }
 
+TEST_F(StationIndexTest, OnlyTheTextsOwnLengthFindsIt) {
+    // The scan passes every length from -65 to 63, wrapped round when its ";"
+    // lies after the line feed; the bytes before the text are ";" or digits.
+    for (const std::string &text : temperature_common_form_texts()) {
+        for (const char *before : {"station;", "12;4;-5;"}) {
+            std::string line = before + text + "\n";
+            u64 line8;
+            memcpy(&line8, line.data() + line.size() - 8, 8);
+            for (s64 length = -65; length <= 63; length += 1) {
+                f64 value;
+                bool found = temperature_line_lookup(line8, (u64)length, &value);
+                ASSERT_EQ(found, length == (s64)text.size()) << before << text << " at length " << length;
+            }
+        }
+    }
+}
+
 static StringSlice station_slice(const std::string &text) { return {(const u8 *)text.data(), (u32)text.size()}; }
 
 TEST_F(StationIndexTest, NamesThatShareTheirKeyOrHomeStayApart) {
