@@ -23,8 +23,10 @@ CHUNK_TARGET static inline ChunkByte chunk_byte_splat(char byte) {
     return splat;
 }
 
+// 64 for none: the 64-bit count needs no widening of the mask first, which
+// would lengthen the chain from one line to the next.
 CHUNK_TARGET static inline u64 chunk_bytes_find(ChunkBytes v, ChunkByte byte) {
-    return _tzcnt_u32((u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, byte)));
+    return _tzcnt_u64((u64)(u32)_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, byte)));
 }
 
 CHUNK_TARGET static inline ChunkBytes chunk_bytes_keep(ChunkBytes v, const u8 *mask) {
@@ -35,8 +37,12 @@ CHUNK_TARGET static inline bool chunk_bytes_equal(ChunkBytes v, const u8 *stored
     return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_load_si256((const __m256i *)stored))) == -1;
 }
 
-CHUNK_TARGET static inline u64 chunk_bytes_first_word(ChunkBytes v) {
-    return (u64)_mm_cvtsi128_si64(_mm256_castsi256_si128(v));
+// The name's bytes and its ";", from memory: a few cycles sooner than out of
+// the key's register. bzhi keeps the whole word for counts of 64 and more.
+CHUNK_TARGET static inline u64 chunk_name_word(const u8 *line, u64 name_length, ChunkBytes) {
+    u64 word;
+    __builtin_memcpy(&word, line, sizeof(word));
+    return _bzhi_u64(word, (u32)(name_length * 8 + 8));
 }
 
 #include "chunk_kernel_body.h"

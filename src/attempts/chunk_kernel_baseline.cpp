@@ -42,7 +42,7 @@ static inline bool chunk_bytes_equal(ChunkBytes v, const u8 *stored) {
     return _mm_movemask_epi8(_mm_and_si128(low, high)) == 0xFFFF;
 }
 
-static inline u64 chunk_bytes_first_word(ChunkBytes v) { return (u64)_mm_cvtsi128_si64(v.low); }
+static inline u64 chunk_name_word(const u8 *, u64, ChunkBytes key) { return (u64)_mm_cvtsi128_si64(key.low); }
 
 #include "chunk_kernel_body.h"
 

@@ -8,7 +8,9 @@ ChunkTable chunk_table_create(Arena *arena) {
     table.slots = (ChunkSlot *)(slots + ((64 - ((u64)slots & 63)) & 63));
     table.stations = (ChunkStation *)arena_push(arena, sizeof(ChunkStation) * CHUNK_TABLE_SLOTS);
     table.occupied = (u32 *)arena_push(arena, sizeof(u32) * CHUNK_TABLE_NAME_LIMIT);
-    table.temperatures = chunk_temperature_table();
+    // Made here, before any worker starts; the kernels read it at its fixed
+    // place.
+    chunk_temperature_table();
     return table;
 }
 
@@ -23,25 +25,24 @@ void chunk_table_clear(ChunkTable *table) {
 void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position) {
     ChunkStation *station = &table->stations[slot - table->slots];
     if (tenths < station->min_tenths || (tenths == station->min_tenths && position < station->min_position)) {
-        slot->min_bound = chunk_min_bound(tenths);
         station->min_tenths = tenths;
         station->min = value;
         station->min_position = position;
     }
     if (tenths > station->max_tenths || (tenths == station->max_tenths && position < station->max_position)) {
-        slot->max_bound = chunk_max_bound(tenths);
         station->max_tenths = tenths;
         station->max = value;
         station->max_position = position;
     }
+    chunk_slot_bound(slot, station->min_tenths, station->max_tenths);
 }
 
-void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *line, u64 name_length, u64 position) {
+void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view, const u8 *line, u64 name_length) {
     const u8 *text = line + name_length + 1;
     u32 text_length = 0;
     while (text[text_length] != '\n') text_length += 1;
     TemperatureParts parts = temperature_parts({text, text_length});
-    chunk_fold_extreme(table, slot, temperature_tenths(parts), temperature_value(parts), position);
+    chunk_fold_extreme(table, slot, temperature_tenths(parts), temperature_value(parts), (u64)(line - view));
 }
 
 static bool chunk_keys_equal(const u8 *a, const u8 *b) {
@@ -74,8 +75,7 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value,
             for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
             slot->running = 0;
             slot->taken = 1;
-            slot->min_bound = chunk_min_bound(tenths);
-            slot->max_bound = chunk_max_bound(tenths);
+            chunk_slot_bound(slot, tenths, tenths);
             ChunkStation *station = &table->stations[slot_number];
             station->sum_tenths = tenths;
             station->count = 1;

@@ -24,12 +24,15 @@ struct alignas(64) ChunkSlot {
     // The lines of the current chunk that the kernel folds, as the sum of
     // their chunk_reading: their count and the sum of their tenths.
     s64 running;
-    // A reading below min_bound or above max_bound goes to chunk_fold_extreme.
-    // They are the minimum's and maximum's readings, except that a zero one is
-    // widened by one, so that every zero reading goes there too: 0.0 and -0.0
-    // are equal readings of different texts, and the first in the file decides.
-    s64 min_bound;
-    s64 max_bound;
+    // A reading outside [low_bound, low_bound + bound_span] goes to
+    // chunk_fold_extreme: one unsigned compare. The bounds are the minimum's
+    // and maximum's readings, except that a zero one is narrowed by one, so
+    // that every zero reading goes there too: 0.0 and -0.0 are equal readings
+    // of different texts, and the first in the file decides. When both are
+    // zero the span, -2, is 0 instead: only low_bound itself, which is no
+    // reading, lies within.
+    s64 low_bound;
+    u64 bound_span;
     u64 taken;  // 0: the slot is free
 };
 
@@ -54,7 +57,6 @@ struct ChunkTable {
     u32 *occupied;           // slot numbers in order of claim
     u32 station_count;
     u32 overflowed;          // a name found no room
-    const ChunkTemperature *temperatures;
 };
 
 // Takes the memory from the arena; chunk_table_clear makes it ready, so that
@@ -65,6 +67,12 @@ void chunk_table_clear(ChunkTable *table);
 // The bounds of a minimum and a maximum of `tenths`.
 static inline s64 chunk_min_bound(s64 tenths) { return chunk_reading(tenths) + (tenths == 0); }
 static inline s64 chunk_max_bound(s64 tenths) { return chunk_reading(tenths) - (tenths == 0); }
+static inline void chunk_slot_bound(ChunkSlot *slot, s64 min_tenths, s64 max_tenths) {
+    s64 low = chunk_min_bound(min_tenths);
+    s64 span = chunk_max_bound(max_tenths) - low;
+    slot->low_bound = low;
+    slot->bound_span = span < 0 ? 0 : (u64)span;
+}
 
 // A reading that may be a new minimum or maximum, `value` being the double
 // that Attempt 01 folds for its text. The kernel folds some lines ahead of
@@ -72,18 +80,18 @@ static inline s64 chunk_max_bound(s64 tenths) { return chunk_reading(tenths) - (
 // stays, by position; likewise the maxima.
 void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position);
 
-// The same for a line that the kernel reads, at `position` in the view; its
-// ";" lies at `name_length` and its line feed within the 33 bytes from its start.
-__attribute__((noinline, cold)) void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *line,
-                                                             u64 name_length, u64 position);
+// The same for a line that the kernel reads in the view; its ";" lies at
+// `name_length` and its line feed within the 33 bytes from its start.
+__attribute__((noinline, cold)) void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view,
+                                                             const u8 *line, u64 name_length);
 
 // A line of a text of chunk_temperatures.h's forms, whose reading that table
 // gives.
-static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, const u8 *line, u64 name_length,
-                              u64 position) {
+static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, const u8 *view, const u8 *line,
+                              u64 name_length) {
     slot->running += reading;
-    if (__builtin_expect((reading < slot->min_bound) | (reading > slot->max_bound), 0)) {
-        chunk_fold_extreme_line(table, slot, line, name_length, position);
+    if (__builtin_expect((u64)(reading - slot->low_bound) > slot->bound_span, 0)) {
+        chunk_fold_extreme_line(table, slot, view, line, name_length);
     }
 }
 

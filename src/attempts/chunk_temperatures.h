@@ -33,6 +33,18 @@ enum : u64 {
 // TEMPERATURE_TABLE_SIZE entries, made on the first call; a program that
 // scans on several threads makes it before it starts them.
 const ChunkTemperature *chunk_temperature_table();
+// The same entries at their fixed place, which keeps a register free in the
+// kernels' loops.
+extern ChunkTemperature chunk_temperature_entries[TEMPERATURE_TABLE_SIZE];
+
+// By the distance from a line's ";" to its line feed (its text's length plus
+// one), as the kernels find them, from -64 to 64 (wrapped round when the ";"
+// lies after the line feed or either is missing): the mask of
+// TEMPERATURE_LINE_KEY_MASKS for that text. Indexed by the distance itself,
+// the kernel needs neither a subtraction nor a wrap. Made with the entries.
+extern u64 chunk_temperature_key_masks[129];
+
+static inline u64 chunk_temperature_key_mask(u64 distance) { return chunk_temperature_key_masks[64 + (s64)distance]; }
 
 // A key of TEMPERATURE_LINE_KEY_MASKS's form, looked up by the length of its
 // text modulo 64 (the key of any other length, wrapped round or not, is 0 and

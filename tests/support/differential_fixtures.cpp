@@ -248,6 +248,22 @@ std::vector<DifferentialFixture> differential_fixtures() {
                             "c;-5.0\nc;-5.0\nc;-5.0\nc;-5.0\nc;00.0\n" + filler +
                                 "c;-0.0\nc;-0.0\nc;-0.0\nc;-0.0\nc;-0.0\n" + filler});
     }
+    // Names that the second half of a chunk meets before the first half
+    // does, or that only the second half holds. Each "bNBA" shares its djb2
+    // home with a "bNAb" that the first half holds after it, so whichever the
+    // tables take for the earlier decides the order of the two.
+    {
+        std::string first_half, second_half;
+        for (u32 i = 0; i < 1500; i += 1) {
+            std::string early = "a" + std::to_string(i % 10);
+            std::string late = "b" + std::to_string(i % 5) + (i < 1200 ? "BA" : "Ab");
+            first_half += (i < 900 ? early : late) + ";" + std::to_string(i % 17) + ".5\n";
+            std::string name = i % 50 == 7 ? "c" + std::to_string(i % 3) : i % 3 == 0 ? "b" + std::to_string(i % 5) + "BA"
+                                                                                     : early;
+            second_half += name + ";-" + std::to_string(i % 13) + ".5\n";
+        }
+        fixtures.push_back({"names the second half of a chunk meets first", first_half + second_half});
+    }
     // Zero minima and maxima of both signs at distances that put them in one
     // chunk or in different ones, under every chunk size the suite forces:
     // the kernels compare whole tenths, and the first zero in the file decides.
