@@ -1,13 +1,14 @@
 // Attempt 03: Attempt 01's result line from every processor that the process
 // may run on. The mapped file is cut into many more chunks than threads, taken
-// one after another from a shared offset and smaller towards the end, so that
-// a slow processor holds up no one; each thread folds its chunks into tables of its own (chunk_kernel.h)
-// and the calling thread, itself one of the workers, joins the others and
-// merges (chunk_merge.h). Stations, slots, counts, minima and maxima are
-// Attempt 01's; the mean is that of the exact sum of the readings, which
-// differs from Attempt 01's file-order double sum only where that sum's
-// rounding shows in the printed tenths. A file with more distinct names than a
-// table holds is read again on one thread, in order, as Attempt 02 reads it.
+// one after another from a shared offset and smaller towards the end, so that a
+// slow processor holds up no one; each thread folds its chunks into tables of
+// its own (chunk_kernel.h) and the calling thread, itself one of the workers,
+// joins the others and merges (chunk_merge.h). Stations, slots, counts, minima
+// and maxima are Attempt 01's; the mean is that of the exact sum of the
+// readings, which differs from Attempt 01's file-order double sum only where
+// that sum's rounding shows in the printed tenths. A file with more distinct
+// names than a table holds is read again on one thread, in order, as Attempt 02
+// reads it.
 #pragma once
 
 #include "attempt_frame.h"
