@@ -36,16 +36,47 @@ struct Attempt03Run {
     const u8 *view;
     u64 size;
     bool mapped;  // the view is a mapping of the file
+    // A claim takes chunk_bytes while much of the file is left, and less
+    // towards the end, down to tail_bytes (attempt_03_claim_bytes).
     u64 chunk_bytes;
-    u64 chunk_count;
+    u64 tail_bytes;
     const ChunkKernel *kernel;
     Attempt03Worker *workers;
     u32 worker_count;
     ChunkTable *tables;  // one per worker
-    // Shared between the workers.
-    u64 next_chunk;
+    // Shared between the workers: where the next claim begins.
+    u64 next_byte;
     u32 stop;
 };
+
+// The size of the next claim when `left` bytes are unclaimed: a chunk while
+// much is left, then half of each worker's even share of the rest, so that
+// the last claims are small and the workers end close together; never less
+// than tail_bytes.
+static u64 attempt_03_claim_bytes(const Attempt03Run *run, u64 left) {
+    u64 share = left / (2 * (u64)run->worker_count);
+    u64 bytes = share < run->chunk_bytes ? share : run->chunk_bytes;
+    // Multiples of the tool's tail_bytes, 1 MiB, keep the claims' ends on page
+    // boundaries, so that every page of a claim is dropped after it.
+    bytes -= bytes % run->tail_bytes;
+    if (bytes < run->tail_bytes) bytes = run->tail_bytes;
+    return bytes < left ? bytes : left;
+}
+
+// Claims the next bytes of the file: false when none are left.
+static bool attempt_03_claim(Attempt03Run *run, u64 *begin, u64 *end) {
+    u64 at = __atomic_load_n(&run->next_byte, __ATOMIC_RELAXED);
+    for (;;) {
+        if (at >= run->size) return false;
+        u64 next = at + attempt_03_claim_bytes(run, run->size - at);
+        // A failed exchange leaves the current offset in `at`.
+        if (__atomic_compare_exchange_n(&run->next_byte, &at, next, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+            *begin = at;
+            *end = next;
+            return true;
+        }
+    }
+}
 
 static void attempt_03_worker_run(void *argument) {
     Attempt03Worker *worker = (Attempt03Worker *)argument;
@@ -54,10 +85,8 @@ static void attempt_03_worker_run(void *argument) {
     chunk_table_clear(table);
     for (;;) {
         if (__atomic_load_n(&run->stop, __ATOMIC_RELAXED)) return;
-        u64 chunk = __atomic_fetch_add(&run->next_chunk, 1, __ATOMIC_RELAXED);
-        if (chunk >= run->chunk_count) return;
-        u64 begin = chunk * run->chunk_bytes;
-        u64 end = begin + run->chunk_bytes < run->size ? begin + run->chunk_bytes : run->size;
+        u64 begin, end;
+        if (!attempt_03_claim(run, &begin, &end)) return;
         run->kernel->scan(table, run->view, run->size, begin, end);
         // Unmapping the whole view at the end would clear every page's entry
         // on one thread: each worker clears its own chunks' now. Bytes that
@@ -74,6 +103,7 @@ static void *attempt_03_prepare(Arena *arena) {
     *run = {};
     run->worker_count = attempt_03_forced_workers ? attempt_03_forced_workers : platform_processor_count();
     run->chunk_bytes = attempt_03_forced_chunk_bytes ? attempt_03_forced_chunk_bytes : ATTEMPT_03_CHUNK_BYTES;
+    run->tail_bytes = run->chunk_bytes / ATTEMPT_03_CHUNK_SHRINK ? run->chunk_bytes / ATTEMPT_03_CHUNK_SHRINK : 1;
     // The first call asks the processor; every later one has the answer.
     run->kernel = chunk_kernel_for(scan_kernel_selected());
     run->workers = (Attempt03Worker *)arena_push(arena, sizeof(Attempt03Worker) * run->worker_count);
@@ -98,8 +128,7 @@ static void attempt_03_aggregate(Arena *arena, void *prepared, StationMap *resul
     run->view = file->view;
     run->size = file->size;
     run->mapped = file->mapping != 0;
-    run->chunk_count = (file->size + run->chunk_bytes - 1) / run->chunk_bytes;
-    run->next_chunk = 0;
+    run->next_byte = 0;
     run->stop = 0;
     // The calling thread is the first worker.
     for (u32 w = 1; w < run->worker_count; w += 1) {

@@ -2,6 +2,12 @@
 
 #include "tenths_mean.h"
 
+enum : u32 {
+    // How many stations ahead the merge asks for a table's stations, and half
+    // as many for their names.
+    CHUNK_MERGE_AHEAD = 16,
+};
+
 struct ChunkMerged {
     s128 sum_tenths;
     StringSlice name;
@@ -79,6 +85,15 @@ void chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
     for (u32 t = 0; t < table_count; t += 1) {
         const ChunkTable *table = &tables[t];
         for (u32 i = 0; i < table->station_count; i += 1) {
+            // The tables were written on other processors: without asking
+            // ahead, the loop waits for each station's lines and then its
+            // name's in turn.
+            if (i + CHUNK_MERGE_AHEAD < table->station_count) {
+                const u8 *ahead = (const u8 *)&table->stations[table->occupied[i + CHUNK_MERGE_AHEAD]];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + sizeof(ChunkStation) - 1);
+                __builtin_prefetch(table->stations[table->occupied[i + CHUNK_MERGE_AHEAD / 2]].name.bytes);
+            }
             u32 slot_number = table->occupied[i];
             const ChunkStation *station = &table->stations[slot_number];
             u32 hash = hash_station_name(station->name);
