@@ -28,8 +28,8 @@ static double bench_checksum(const StationIndex *index, u64 *lines) {
     *lines = 0;
     for (u32 order = 0; order < index->station_count; order += 1) {
         const StationIndexSlot *slot = &index->slots[index->first_seen[order]];
-        checksum = checksum * 1.000001 + slot->sum + slot->min * 3 + slot->max * 7;
-        *lines += slot->count;
+        checksum = checksum * 1.000001 + slot->sum + slot->min * 3 - slot->negated_max * 7;
+        *lines += (u64)slot->count;
     }
     return checksum;
 }

@@ -3,10 +3,16 @@
 //   SCAN_TARGET                      the target attribute of all its functions
 //   ScanBytes                        32 bytes of input in registers
 //   scan_bytes_load(bytes)           32 bytes from anywhere
-//   scan_bytes_semicolon(v)          the index of the first ";", 32 or more for none
+//   scan_bytes_semicolons(v)         a bit for each ";" (bit i for byte i)
+//   scan_bits_first(bits)            the lowest bit's index, 32 or more for none
 //   scan_bytes_line_feed(v)          the index of the first line feed, 32 or more for none
-//   scan_bytes_keep(v, mask)         v and the 32 bytes at mask
-//   scan_bytes_equal(v, stored)      against 32 bytes at a 32-byte boundary
+//   scan_word_name(word, length)     the 8 bytes of a name of `length` bytes and its
+//                                    ";", the bytes after the ";" cleared
+//   scan_bytes_name_equal(v, stored, semicolons, length)
+//                                    whether the bytes up to the first ";" (of
+//                                    `semicolons`, at `length`) are the first bytes
+//                                    of the 32 at a 32-byte boundary
+//   scan_fold(slot, value)           station_index_fold's very arithmetic
 //
 // A line of the common form (a name under 32 bytes and its whole line within
 // the 32 bytes from its start, a temperature of temperature_line_lookup's forms)
@@ -52,7 +58,8 @@ SCAN_TARGET static inline bool scan_fast_line(const u8 *view, u64 line_start, St
                                               ScanLine *out) {
     const u8 *line = view + line_start;
     ScanBytes bytes = scan_bytes_load(line);
-    u64 name_length = scan_bytes_semicolon(bytes);
+    u64 semicolons = scan_bytes_semicolons(bytes);
+    u64 name_length = scan_bits_first(semicolons);
     u64 line_feed = scan_bytes_line_feed(bytes);
     // Wraps round when the ";" lies past the line feed.
     u64 text_length = line_feed - name_length - 1;
@@ -60,11 +67,11 @@ SCAN_TARGET static inline bool scan_fast_line(const u8 *view, u64 line_start, St
     // too: with none in the 32 bytes, the 8 bytes end at byte 32 or later,
     // which the fast margin keeps inside the file.
     if (!temperature_line_lookup(scan_load_word(line + line_feed - 7), text_length, &out->value)) return false;
-    const u8 *mask = scan_keep_mask + 31 - name_length;
-    ScanBytes key = scan_bytes_keep(bytes, mask);
-    u64 home = station_index_home_offset(scan_load_word(line) & scan_load_word(mask), name_length);
+    // The slot's key holds the name, its ";" and zeros, so it is this line's
+    // name exactly when it agrees with the line up to the ";".
+    u64 home = station_index_home_offset(scan_word_name(scan_load_word(line), name_length), name_length);
     StationIndexSlot *slot = (StationIndexSlot *)((u8 *)slots + home);
-    out->slot = scan_bytes_equal(key, slot->key) ? slot : 0;
+    out->slot = scan_bytes_name_equal(bytes, slot->key, semicolons, name_length) ? slot : 0;
     out->next = line_start + line_feed + 1;
     return true;
 }
@@ -82,7 +89,7 @@ SCAN_TARGET __attribute__((noinline, cold)) static u64 scan_exact_line(StationIn
 // A name that is not in its home slot: elsewhere in the table, new, or dropped.
 SCAN_TARGET __attribute__((noinline)) static void scan_other_slot(StationIndex *index, const u8 *view, u64 line_start,
                                                                  f64 value) {
-    u64 name_length = scan_bytes_semicolon(scan_bytes_load(view + line_start));
+    u64 name_length = scan_bits_first(scan_bytes_semicolons(scan_bytes_load(view + line_start)));
     station_index_add_name(index, {view + line_start, (u32)name_length}, value);
 }
 
@@ -95,7 +102,7 @@ SCAN_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *
         return scan_exact_line(index, view, size, line_start);
     }
     if (line.slot) {
-        station_index_fold(line.slot, line.value);
+        scan_fold(line.slot, line.value);
     } else {
         scan_other_slot(index, view, line_start, line.value);
     }
@@ -131,7 +138,7 @@ SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(StationIndex
         second += ahead.next;
         ScanLine line;
         if (!scan_fast_line(first, 0, slots, &line) || !line.slot) break;
-        station_index_fold(line.slot, line.value);
+        scan_fold(line.slot, line.value);
         first += line.next;
     }
     *cursors = {first, second, second_end, note};
@@ -179,7 +186,7 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
             line_start = first;
             continue;
         }
-        for (ScanNote *noted = notes; noted < cursors.note; noted += 1) station_index_fold(noted->slot, noted->value);
+        for (ScanNote *noted = notes; noted < cursors.note; noted += 1) scan_fold(noted->slot, noted->value);
         line_start = (u64)(cursors.second - view);
     }
     while (line_start < end) {

@@ -14,6 +14,16 @@ const u64 TEMPERATURE_LINE_KEY_MASKS[64] = {
     0, 0, 0, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull,
 };
 
+// Lengths -65 to 2, then 3, 4 and 5; the rest zero.
+const u64 TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[129] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull,
+};
+static_assert(TEMPERATURE_SIGNED_LENGTH_MASK_ZERO + 3 == 4 * 17, "the three masks follow the 68 zeros");
+
 void temperature_forms_each(TemperatureFormVisit *visit, void *context) {
     for (u32 negative = 0; negative < 2; negative += 1) {
         for (u32 tens = 0; tens <= 10; tens += 1) {
@@ -43,7 +53,7 @@ static void temperature_table_add(void *context, StringSlice text, u64 key) {
     TemperatureEntry *entry = (TemperatureEntry *)((u8 *)context + temperature_line_entry_offset(key));
     // A taken entry would leave this text to the exact path; the multiplier is
     // chosen so that none is.
-    if (entry->text != 0) return;
+    if (entry->text != TEMPERATURE_NO_KEY) return;
     *entry = {key, parse_temperature(text)};
 }
 
@@ -53,6 +63,7 @@ static bool temperature_entries_filled;
 
 const TemperatureEntry *temperature_table() {
     if (!temperature_entries_filled) {
+        for (TemperatureEntry &entry : temperature_line_entries) entry = {TEMPERATURE_NO_KEY, 0.0};
         temperature_forms_each(temperature_table_add, temperature_line_entries);
         temperature_entries_filled = true;
     }
@@ -92,10 +103,10 @@ void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32
             // The table holds at most 512 names, so a free slot always ends the probe.
             if (name.count == 0 || index->station_count == STATION_MAP_CAPACITY) return;
             for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
+            slot->count = 1;
             slot->sum = value;
             slot->min = value;
-            slot->max = value;
-            slot->count = 1;
+            slot->negated_max = -value;
             index->names[slot_number] = name;
             index->first_seen[index->station_count] = slot_number;
             index->station_count += 1;
@@ -136,9 +147,9 @@ void station_index_place(const StationIndex *index, StationMap *result) {
         // A new name: it claims the slot that Attempt 01 gave it when it was
         // first seen, since the names before it hold the same slots as there.
         StationStats *stats = station_map_upsert_wrapped(result, &name, hash_station_name(name), slot->sum);
-        stats->count = slot->count;
+        stats->count = (u64)slot->count;
         stats->sum = slot->sum;
         stats->min = slot->min;
-        stats->max = slot->max;
+        stats->max = -slot->negated_max;
     }
 }

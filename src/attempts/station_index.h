@@ -5,6 +5,8 @@
 // places them into a 512-slot StationMap where Attempt 01 would have them.
 #pragma once
 
+#include <emmintrin.h>
+
 #include "../memory/arena.h"
 #include "station_map.h"
 
@@ -25,19 +27,29 @@ enum : u32 {
 // first STATION_KEY_BYTES bytes of a longer name. No name is a prefix of another
 // in this form, and a short key never equals a long one: only the short ones
 // hold a ";".
+//
+// The figures are two pairs that a line folds with one add and one strict
+// minimum: the count (a double, exact up to 2^53 lines) beside the sum, and the
+// minimum beside the negated maximum (-value < -max exactly when value > max).
 struct alignas(64) StationIndexSlot {
     u8 key[STATION_KEY_BYTES];
+    f64 count;  // 0: the slot is free
     f64 sum;
     f64 min;
-    f64 max;
-    u64 count;  // 0: the slot is free
+    f64 negated_max;
 };
 
 // A well-formed temperature text as a key of temperature_line_lookup, and the exact
-// value that parse_temperature makes of it. An entry with text 0 is free.
+// value that parse_temperature makes of it.
 struct TemperatureEntry {
-    u64 text;
+    u64 text;  // TEMPERATURE_NO_KEY in a free entry
     f64 value;
+};
+
+enum : u64 {
+    // No key has a non-zero lowest byte, and the key of a text of any other
+    // length is 0, which a free entry does not hold either.
+    TEMPERATURE_NO_KEY = ~0ull,
 };
 
 // A line that the scan's second cursor has read ahead, folded once the first
@@ -81,11 +93,12 @@ static inline u64 station_index_home_offset(u64 word0, u64 length) {
 
 static inline void station_index_fold(StationIndexSlot *slot, f64 value) {
     // The same additions in the same order as Attempt 01, and the same strict
-    // comparisons: of two equal readings, 0.0 and -0.0 included, the first stays.
-    slot->sum += value;
-    slot->min = value < slot->min ? value : slot->min;
-    slot->max = value > slot->max ? value : slot->max;
-    slot->count += 1;
+    // comparisons: of two equal readings, 0.0 and -0.0 included, the first
+    // stays (minpd keeps its second operand unless the first is less).
+    __m128d counted = _mm_add_pd(_mm_set_pd(value, 1.0), _mm_load_pd(&slot->count));
+    __m128d bounded = _mm_min_pd(_mm_set_pd(-value, value), _mm_load_pd(&slot->min));
+    _mm_store_pd(&slot->count, counted);
+    _mm_store_pd(&slot->min, bounded);
 }
 
 // Folds a reading of the name whose key (STATION_KEY_BYTES bytes) and home slot
@@ -115,6 +128,12 @@ void station_index_place(const StationIndex *index, StationMap *result);
 // of those bytes: zero for all but lengths 3, 4 and 5.
 extern const u64 TEMPERATURE_LINE_KEY_MASKS[64];
 
+// The same masks by every length from -65 to 63 (wrapped round when negative)
+// at index length + 65, so that a scan whose ";" and line feed indexes lie
+// within 0 to 64 takes the mask without folding the length into range first.
+enum : u64 { TEMPERATURE_SIGNED_LENGTH_MASK_ZERO = 65 };
+extern const u64 TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[129];
+
 // Found by search: this multiplier sends the 2,200 keys of those forms to
 // 2,200 different entries of the table (the top 12 bits of the product), which
 // the tests check. The keys' lowest byte is zero, so the search could look at
@@ -133,12 +152,12 @@ typedef void TemperatureFormVisit(void *context, StringSlice text, u64 key);
 void temperature_forms_each(TemperatureFormVisit *visit, void *context);
 
 // The exact value of a text of `length` bytes (the distance from its ";" to its
-// line feed, wrapping round when the ";" lies after it) from the 8 bytes that
-// end at the byte after it. False when the text is not of the forms above or
-// that byte is no line feed: it then takes parse_temperature's rules.
+// line feed, wrapping round when the ";" lies after it, from -65 to 63) from
+// the 8 bytes that end at the byte after it. False when the text is not of the
+// forms above or that byte is no line feed: it then takes parse_temperature's
+// rules. No length is checked apart: the key of any other length is 0.
 static inline bool temperature_line_lookup(u64 line8, u64 length, f64 *value) {
-    if (length - 3 > 2) return false;
-    u64 key = line8 & TEMPERATURE_LINE_KEY_MASKS[length];
+    u64 key = line8 & TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[length + TEMPERATURE_SIGNED_LENGTH_MASK_ZERO];
     const TemperatureEntry *entry =
         (const TemperatureEntry *)((const u8 *)temperature_line_entries + temperature_line_entry_offset(key));
     if (entry->text != key) return false;

@@ -165,6 +165,23 @@ std::vector<DifferentialFixture> differential_fixtures() {
         }
         fixtures.push_back({"lines without ; across many spans", lines});
     }
+    // Zeros as a station's minimum or maximum, the first of them well into
+    // the second span, where the scan's second cursor meets them: of 0.0 and
+    // -0.0 the first in the file stays, whichever cursor read it.
+    {
+        std::string lines;
+        u32 zeros = 0;
+        for (u32 i = 0; lines.size() < 8 * SCAN_SPAN_BYTES; i += 1) {
+            bool zero = lines.size() > SCAN_SPAN_BYTES + SCAN_SPAN_BYTES / 4 && i % 11 == 0;
+            // One sign first, then only the other.
+            const char *low = zero ? (zeros == 0 ? "-0.0" : zeros % 2 ? "0.0" : "00.0") : "5.5";
+            const char *high = zero ? (zeros == 0 ? "0.0" : zeros % 2 ? "-0.0" : "-00.0") : "-5.5";
+            zeros += zero;
+            lines += std::string("low;") + low + "\n" + "high;" + high + "\n";
+            lines += "s" + std::to_string(i % 7) + ";" + std::to_string(i % 20) + ".5\n";
+        }
+        fixtures.push_back({"zero extremes first met ahead", lines});
+    }
     // Known stations over many spans, and now and then two new names that
     // djb2 sends to one home slot, the second some kilobytes after the first:
     // whichever is seen first takes the slot, so the scan must meet new names

@@ -60,6 +60,23 @@ TEST_F(StationIndexTest, NoOtherTextIsInTheTable) {
     EXPECT_EQ(accepted, 72u);
 }
 
+TEST_F(StationIndexTest, OnlyTheTextsOwnLengthFindsIt) {
+    // The scan passes every length from -65 to 63, wrapped round when its ";"
+    // lies after the line feed; the bytes before the text are ";" or digits.
+    for (const std::string &text : temperature_common_form_texts()) {
+        for (const char *before : {"station;", "12;4;-5;"}) {
+            std::string line = before + text + "\n";
+            u64 line8;
+            memcpy(&line8, line.data() + line.size() - 8, 8);
+            for (s64 length = -65; length <= 63; length += 1) {
+                f64 value;
+                bool found = temperature_line_lookup(line8, (u64)length, &value);
+                ASSERT_EQ(found, length == (s64)text.size()) << before << text << " at length " << length;
+            }
+        }
+    }
+}
+
 static StringSlice station_slice(const std::string &text) { return {(const u8 *)text.data(), (u32)text.size()}; }
 
 TEST_F(StationIndexTest, NamesThatShareTheirKeyOrHomeStayApart) {
@@ -74,7 +91,7 @@ TEST_F(StationIndexTest, NamesThatShareTheirKeyOrHomeStayApart) {
     for (u32 i = 0; i < 6; i += 1) {
         u32 slot = index->first_seen[i];
         EXPECT_EQ(std::string((const char *)index->names[slot].bytes, index->names[slot].count), names[i]);
-        EXPECT_EQ(index->slots[slot].count, 3u);
+        EXPECT_EQ(index->slots[slot].count, 3.0);
         EXPECT_EQ(index->slots[slot].sum, 3.0 * i);
     }
 }
@@ -93,6 +110,6 @@ TEST_F(StationIndexTest, KeepsTheFirst512NamesAndNeverTheEmptyOne) {
     for (u32 i = 0; i < 512; i += 1) {
         u32 slot = index->first_seen[i];
         EXPECT_EQ(index->names[slot].count, names[i].size());
-        EXPECT_EQ(index->slots[slot].count, i == 5 ? 2u : 1u);
+        EXPECT_EQ(index->slots[slot].count, i == 5 ? 2.0 : 1.0);
     }
 }
