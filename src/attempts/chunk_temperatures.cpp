@@ -16,14 +16,10 @@ static void chunk_temperatures_add(void *context, StringSlice text, u64 key) {
 static void chunk_temperatures_fill(ChunkTemperature *table) {
     for (u32 i = 0; i < TEMPERATURE_TABLE_SIZE; i += 1) table[i] = {CHUNK_TEMPERATURE_NO_KEY, 0};
     temperature_forms_each(chunk_temperatures_add, table);
-    for (s64 distance = -64; distance <= 64; distance += 1) {
-        chunk_temperature_key_masks[64 + distance] = distance >= 1 ? TEMPERATURE_LINE_KEY_MASKS[distance - 1] : 0;
-    }
 }
 
 // Made once per process, on the first call; the same for every run after it.
 alignas(64) ChunkTemperature chunk_temperature_entries[TEMPERATURE_TABLE_SIZE];
-u64 chunk_temperature_key_masks[129];
 static bool chunk_temperature_entries_filled;
 
 const ChunkTemperature *chunk_temperature_table() {

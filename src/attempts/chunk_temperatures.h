@@ -40,11 +40,11 @@ extern ChunkTemperature chunk_temperature_entries[TEMPERATURE_TABLE_SIZE];
 // By the distance from a line's ";" to its line feed (its text's length plus
 // one), as the kernels find them, from -64 to 64 (wrapped round when the ";"
 // lies after the line feed or either is missing): the mask of
-// TEMPERATURE_LINE_KEY_MASKS for that text. Indexed by the distance itself,
-// the kernel needs neither a subtraction nor a wrap. Made with the entries.
-extern u64 chunk_temperature_key_masks[129];
-
-static inline u64 chunk_temperature_key_mask(u64 distance) { return chunk_temperature_key_masks[64 + (s64)distance]; }
+// TEMPERATURE_LINE_KEY_MASKS for that text. The table's index is the distance
+// plus a constant, so the kernel needs neither a subtraction nor a wrap.
+static inline u64 chunk_temperature_key_mask(u64 distance) {
+    return TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[(s64)distance - 1 + (s64)TEMPERATURE_SIGNED_LENGTH_MASK_ZERO];
+}
 
 // A key of TEMPERATURE_LINE_KEY_MASKS's form, looked up by the length of its
 // text modulo 64 (the key of any other length, wrapped round or not, is 0 and
