@@ -42,13 +42,11 @@ extern ChunkTemperature chunk_temperature_entries[TEMPERATURE_TABLE_SIZE];
 // lies after the line feed or either is missing): the mask of
 // TEMPERATURE_LINE_KEY_MASKS for that text. The table's index is the distance
 // plus a constant, so the kernel needs neither a subtraction nor a wrap.
-static inline u64 chunk_temperature_key_mask(u64 distance) {
-    return TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[(s64)distance - 1 + (s64)TEMPERATURE_SIGNED_LENGTH_MASK_ZERO];
-}
+static inline u64 chunk_temperature_key_mask(u64 distance) { return temperature_line_key_mask((s64)distance - 1); }
 
 // A key of TEMPERATURE_LINE_KEY_MASKS's form, looked up by the length of its
-// text modulo 64 (the key of any other length, wrapped round or not, is 0 and
-// found nowhere): its entry, which holds it if it is a text of the forms.
+// text (the key of any other length, wrapped round or not, is 0 and found
+// nowhere): its entry, which holds it if it is a text of the forms.
 static inline const ChunkTemperature *chunk_temperature_entry(const ChunkTemperature *table, u64 key) {
     static_assert(sizeof(ChunkTemperature) == sizeof(TemperatureEntry), "offset arithmetic");
     return (const ChunkTemperature *)((const u8 *)table + temperature_line_entry_offset(key));

@@ -10,19 +10,15 @@ static void *station_index_push_zeroed(Arena *arena, u64 size, u64 alignment) {
     return bytes;
 }
 
-const u64 TEMPERATURE_LINE_KEY_MASKS[64] = {
-    0, 0, 0, 0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull,
-};
-
 // Lengths -65 to 2, then 3, 4 and 5; the rest zero.
-const u64 TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[129] = {
+const u64 TEMPERATURE_LINE_KEY_MASKS[129] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0xFFFFFFFFFF000000ull, 0xFFFFFFFFFFFF0000ull, 0xFFFFFFFFFFFFFF00ull,
 };
-static_assert(TEMPERATURE_SIGNED_LENGTH_MASK_ZERO + 3 == 4 * 17, "the three masks follow the 68 zeros");
+static_assert(TEMPERATURE_LINE_KEY_MASK_ZERO + 3 == 4 * 17, "the three masks follow the 68 zeros");
 
 void temperature_forms_each(TemperatureFormVisit *visit, void *context) {
     for (u32 negative = 0; negative < 2; negative += 1) {
@@ -41,7 +37,7 @@ void temperature_forms_each(TemperatureFormVisit *visit, void *context) {
                 for (u32 i = 0; i < length; i += 1) line[7 - length + i] = text[i];
                 u64 word = 0;
                 for (u32 i = 0; i < 8; i += 1) word |= (u64)line[i] << (8 * i);
-                visit(context, {text, length}, word & TEMPERATURE_LINE_KEY_MASKS[length]);
+                visit(context, {text, length}, word & temperature_line_key_mask(length));
             }
         }
     }

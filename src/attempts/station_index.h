@@ -124,15 +124,18 @@ void station_index_place(const StationIndex *index, StationMap *result);
 // top bytes of the 8 bytes that end at the line feed (a little-endian word),
 // the bytes below it cleared. Another text of the same length gives another
 // key, a key holds its length (its lowest byte kept is the ";"), and a text
-// that no line feed follows is no key. By the text's length modulo 64, the mask
-// of those bytes: zero for all but lengths 3, 4 and 5.
-extern const u64 TEMPERATURE_LINE_KEY_MASKS[64];
+// that no line feed follows is no key. By the text's length, from -65 to 63
+// (wrapped round when negative, as when the ";" lies after the line feed), the
+// mask of those bytes: zero for all but lengths 3, 4 and 5. The table holds the
+// mask of a length at length + TEMPERATURE_LINE_KEY_MASK_ZERO, so that a scan
+// whose ";" and line feed indexes lie within 0 to 64 takes the mask without
+// folding the length into range first.
+enum : u64 { TEMPERATURE_LINE_KEY_MASK_ZERO = 65 };
+extern const u64 TEMPERATURE_LINE_KEY_MASKS[129];
 
-// The same masks by every length from -65 to 63 (wrapped round when negative)
-// at index length + 65, so that a scan whose ";" and line feed indexes lie
-// within 0 to 64 takes the mask without folding the length into range first.
-enum : u64 { TEMPERATURE_SIGNED_LENGTH_MASK_ZERO = 65 };
-extern const u64 TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[129];
+static inline u64 temperature_line_key_mask(s64 length) {
+    return TEMPERATURE_LINE_KEY_MASKS[length + (s64)TEMPERATURE_LINE_KEY_MASK_ZERO];
+}
 
 // Found by search: this multiplier sends the 2,200 keys of those forms to
 // 2,200 different entries of the table (the top 12 bits of the product), which
@@ -157,7 +160,7 @@ void temperature_forms_each(TemperatureFormVisit *visit, void *context);
 // forms above or that byte is no line feed: it then takes parse_temperature's
 // rules. No length is checked apart: the key of any other length is 0.
 static inline bool temperature_line_lookup(u64 line8, u64 length, f64 *value) {
-    u64 key = line8 & TEMPERATURE_SIGNED_LENGTH_KEY_MASKS[length + TEMPERATURE_SIGNED_LENGTH_MASK_ZERO];
+    u64 key = line8 & temperature_line_key_mask(length);
     const TemperatureEntry *entry =
         (const TemperatureEntry *)((const u8 *)temperature_line_entries + temperature_line_entry_offset(key));
     if (entry->text != key) return false;

@@ -16,7 +16,7 @@ static const ChunkTemperature *chunk_temperature_of_line(const std::string &text
     std::string line = "station;" + text + end;
     u64 word;
     memcpy(&word, line.data() + line.size() - 8, 8);
-    *key = word & TEMPERATURE_LINE_KEY_MASKS[text.size() & 63];
+    *key = word & temperature_line_key_mask(text.size());
     const ChunkTemperature *entry = chunk_temperature_entry(chunk_temperature_table(), *key);
     return entry->key == *key ? entry : nullptr;
 }
