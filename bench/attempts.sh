@@ -37,33 +37,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-case "$source" in
-*[!0-9]*)
-    [ -f "$source" ] || { echo "no file $source" >&2; exit 1; }
-    file=$(cd "$(dirname "$source")" && pwd)/$(basename "$source")
-    # The tool reads measurements.txt in its working folder.
-    folder=$(mktemp -d "${TMPDIR:-/tmp}/stationbench-bench-file.XXXXXX")
-    made_folder=$folder
-    ln -s "$file" "$folder/measurements.txt"
+. "$repo/bench/bench_input.sh"
+if [ -z "$lines" ]; then
     echo "counting the lines of $file..."
     lines=$(wc -l < "$file")
-    ;;
-*)
-    lines=$source
-    folder="${TMPDIR:-/tmp}/stationbench-bench-$lines"
-    case "$folder" in "$repo"|"$repo"/*) echo "TMPDIR lies in the source tree" >&2; exit 1 ;; esac
-    mkdir -p "$folder"
-    file="$folder/measurements.txt"
-    have=0
-    if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
-    if [ "$have" -ne "$lines" ]; then
-        echo "making $file with $lines lines..."
-        maker=$(find "$build" -type f -name stationbench_make_measurements -perm -u+x | head -n 1)
-        (cd "$folder" && "$maker" "$lines" >/dev/null)
-    fi
-    ;;
-esac
-bytes=$(wc -c < "$file" | tr -d ' ')
+fi
 
 pin=""
 if command -v taskset >/dev/null 2>&1; then pin="taskset -c $cpu"; fi

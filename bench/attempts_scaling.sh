@@ -51,30 +51,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-case "$source" in
-*[!0-9]*)
-    [ -f "$source" ] || { echo "no file $source" >&2; exit 1; }
-    file=$(cd "$(dirname "$source")" && pwd)/$(basename "$source")
-    # The tool reads measurements.txt in its working folder.
-    folder=$(mktemp -d "${TMPDIR:-/tmp}/stationbench-scaling-file.XXXXXX")
-    made_folder=$folder
-    ln -s "$file" "$folder/measurements.txt"
-    ;;
-*)
-    folder="${TMPDIR:-/tmp}/stationbench-bench-$source"
-    outside_source_tree "$folder" "TMPDIR"
-    mkdir -p "$folder"
-    file="$folder/measurements.txt"
-    have=0
-    if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
-    if [ "$have" -ne "$source" ]; then
-        echo "making $file with $source lines..."
-        maker=$(bench_program stationbench_make_measurements)
-        (cd "$folder" && "$maker" "$source" >/dev/null)
-    fi
-    ;;
-esac
-bytes=$(wc -c < "$file" | tr -d ' ')
+. "$repo/bench/bench_input.sh"
 
 # The processors this script may run on, in the order taskset numbers them.
 cpus=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | while IFS=- read -r low high; do
