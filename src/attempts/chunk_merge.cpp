@@ -20,14 +20,6 @@ struct ChunkMerged {
     u64 max_position;
 };
 
-static bool chunk_merge_names_equal(StringSlice a, StringSlice b) {
-    if (a.count != b.count) return false;
-    for (u32 i = 0; i < a.count; i += 1) {
-        if (a.bytes[i] != b.bytes[i]) return false;
-    }
-    return true;
-}
-
 static void chunk_merge_into(ChunkMerged *merged, const ChunkStation *station) {
     merged->sum_tenths += station->sum_tenths;
     merged->count += station->count;
@@ -98,7 +90,7 @@ void chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
             const ChunkStation *station = &table->stations[slot_number];
             u32 hash = hash_station_name(station->name);
             u32 at = hash & (lookup_size - 1);
-            while (lookup[at] != ~0u && !chunk_merge_names_equal(merged[lookup[at]].name, station->name)) {
+            while (lookup[at] != ~0u && !slices_equal(merged[lookup[at]].name, station->name)) {
                 at = (at + 1) & (lookup_size - 1);
             }
             if (lookup[at] == ~0u) {

@@ -45,20 +45,6 @@ void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view,
     chunk_fold_extreme(table, slot, temperature_tenths(parts), temperature_value(parts), (u64)(line - view));
 }
 
-static bool chunk_keys_equal(const u8 *a, const u8 *b) {
-    u8 difference = 0;
-    for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) difference |= (u8)(a[i] ^ b[i]);
-    return difference == 0;
-}
-
-static bool chunk_names_equal(StringSlice a, StringSlice b) {
-    if (a.count != b.count) return false;
-    for (u32 i = 0; i < a.count; i += 1) {
-        if (a.bytes[i] != b.bytes[i]) return false;
-    }
-    return true;
-}
-
 bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim) {
     u8 key[STATION_KEY_BYTES];
     u32 slot_number = station_index_key_of(name, key);
@@ -91,8 +77,8 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value,
             table->station_count += 1;
             return true;
         }
-        if (!chunk_keys_equal(slot->key, key)) continue;
-        if (name.count >= STATION_KEY_BYTES && !chunk_names_equal(table->stations[slot_number].name, name)) continue;
+        if (!station_index_keys_equal(slot->key, key)) continue;
+        if (name.count >= STATION_KEY_BYTES && !slices_equal(table->stations[slot_number].name, name)) continue;
         // Off the per-line path: straight into the station.
         table->stations[slot_number].sum_tenths += tenths;
         table->stations[slot_number].count += 1;

@@ -8,13 +8,13 @@ static void chunk_temperatures_add(void *context, StringSlice text, u64 key) {
     ChunkTemperature *entry = (ChunkTemperature *)chunk_temperature_entry((ChunkTemperature *)context, key);
     // A taken entry would leave this text to the exact path; the multiplier is
     // chosen so that none is.
-    if (entry->key != CHUNK_TEMPERATURE_NO_KEY) return;
+    if (entry->key != TEMPERATURE_NO_KEY) return;
     entry->key = key;
     entry->reading = chunk_reading(temperature_tenths(temperature_parts(text)));
 }
 
 static void chunk_temperatures_fill(ChunkTemperature *table) {
-    for (u32 i = 0; i < TEMPERATURE_TABLE_SIZE; i += 1) table[i] = {CHUNK_TEMPERATURE_NO_KEY, 0};
+    for (u32 i = 0; i < TEMPERATURE_TABLE_SIZE; i += 1) table[i] = {TEMPERATURE_NO_KEY, 0};
     temperature_forms_each(chunk_temperatures_add, table);
 }
 

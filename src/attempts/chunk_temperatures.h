@@ -21,13 +21,8 @@ enum : u32 {
 static inline s64 chunk_reading(s64 tenths) { return (s64)((u64)tenths << CHUNK_COUNT_BITS) + 1; }
 
 struct ChunkTemperature {
-    u64 key;  // CHUNK_TEMPERATURE_NO_KEY in a free entry
+    u64 key;  // TEMPERATURE_NO_KEY in a free entry
     s64 reading;
-};
-
-enum : u64 {
-    // No key has a non-zero lowest byte.
-    CHUNK_TEMPERATURE_NO_KEY = ~0ull,
 };
 
 // TEMPERATURE_TABLE_SIZE entries, made on the first call; a program that

@@ -77,18 +77,10 @@ StationIndex *station_index_create(Arena *arena) {
     return index;
 }
 
-static bool station_index_keys_equal(const u8 *a, const u8 *b) {
+bool station_index_keys_equal(const u8 *a, const u8 *b) {
     u8 difference = 0;
     for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) difference |= (u8)(a[i] ^ b[i]);
     return difference == 0;
-}
-
-static bool station_index_names_equal(StringSlice a, StringSlice b) {
-    if (a.count != b.count) return false;
-    for (u32 i = 0; i < a.count; i += 1) {
-        if (a.bytes[i] != b.bytes[i]) return false;
-    }
-    return true;
 }
 
 void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32 home, f64 value) {
@@ -109,7 +101,7 @@ void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32
             return;
         }
         if (!station_index_keys_equal(slot->key, key)) continue;
-        if (name.count >= STATION_KEY_BYTES && !station_index_names_equal(index->names[slot_number], name)) continue;
+        if (name.count >= STATION_KEY_BYTES && !slices_equal(index->names[slot_number], name)) continue;
         station_index_fold(slot, value);
         return;
     }

@@ -113,6 +113,10 @@ void station_index_add_name(StationIndex *index, StringSlice name, f64 value);
 // A name's key (STATION_KEY_BYTES bytes written to `key`) and its home slot.
 u32 station_index_key_of(StringSlice name, u8 *key);
 
+// Whether two keys of STATION_KEY_BYTES bytes are the same; names of
+// STATION_KEY_BYTES or more bytes are the same only if their whole bytes are too.
+bool station_index_keys_equal(const u8 *a, const u8 *b);
+
 // Places every kept station, in order of first appearance, into the fresh result
 // table by djb2 and the wrap-around probe, with its statistics.
 void station_index_place(const StationIndex *index, StationMap *result);
