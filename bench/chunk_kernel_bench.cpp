@@ -11,9 +11,9 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "attempts/attempt_03.h"
-#include "attempts/chunk_kernel.h"
-#include "attempts/chunk_merge.h"
+#include "attempts/attempt_03/attempt_03.h"
+#include "attempts/attempt_03/chunk_kernel.h"
+#include "attempts/attempt_03/chunk_merge.h"
 #include "bench_file.h"
 #include "bench_process.h"
 

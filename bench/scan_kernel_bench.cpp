@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "attempts/scan_kernel.h"
+#include "attempts/shared/scan_kernel.h"
 #include "bench_file.h"
 #include "bench_process.h"
 

@@ -1,8 +1,8 @@
 #include "attempt_registry.h"
 
-#include "../attempts/attempt_01.h"
-#include "../attempts/attempt_02.h"
-#include "../attempts/attempt_03.h"
+#include "../attempts/attempt_01/attempt_01.h"
+#include "../attempts/attempt_02/attempt_02.h"
+#include "../attempts/attempt_03/attempt_03.h"
 
 #define ATTEMPT_LABEL(text) {(const u8 *)(text), (u32)(sizeof(text) - 1)}
 

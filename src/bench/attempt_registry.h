@@ -2,7 +2,7 @@
 // the command line.
 #pragma once
 
-#include "../attempts/attempt_frame.h"
+#include "../attempts/shared/attempt_frame.h"
 #include "../platform/string_slice.h"
 
 // Fills in the timings; silent 1 writes nothing to the console. Failures end

@@ -2,11 +2,11 @@
 
 #include <string.h>
 
-#include "attempts/attempt_03.h"
-#include "attempts/attempt_frame.h"
-#include "attempts/line_rules.h"
-#include "attempts/result_line.h"
-#include "attempts/scan_kernel.h"
+#include "attempts/attempt_03/attempt_03.h"
+#include "attempts/shared/attempt_frame.h"
+#include "attempts/shared/line_rules.h"
+#include "attempts/shared/result_line.h"
+#include "attempts/shared/scan_kernel.h"
 #include "bench/attempt_registry.h"
 #include "memory/format.h"
 #include "platform/platform.h"

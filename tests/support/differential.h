@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/station_map.h"
+#include "attempts/shared/station_map.h"
 #include "platform/base_types.h"
 
 // Bytes in committed pages with an inaccessible page right after their last

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "attempts/station_index.h"
+#include "attempts/shared/station_index.h"
 #include "generate/generate.h"
 #include "memory/arena.h"
 #include "platform/platform.h"

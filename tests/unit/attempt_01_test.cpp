@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/attempt_01.h"
+#include "attempts/attempt_01/attempt_01.h"
 #include "platform/platform.h"
 
 struct TemperatureCase {

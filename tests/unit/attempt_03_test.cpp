@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "attempts/attempt_03.h"
-#include "attempts/chunk_kernel.h"
-#include "attempts/line_rules.h"
-#include "attempts/tenths_mean.h"
+#include "attempts/attempt_03/attempt_03.h"
+#include "attempts/attempt_03/chunk_kernel.h"
+#include "attempts/shared/line_rules.h"
+#include "attempts/attempt_03/tenths_mean.h"
 #include "platform/platform.h"
 
 struct TenthsMeanCase {

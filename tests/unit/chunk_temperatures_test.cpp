@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "attempts/chunk_temperatures.h"
-#include "attempts/line_rules.h"
+#include "attempts/attempt_03/chunk_temperatures.h"
+#include "attempts/shared/line_rules.h"
 #include "temperature_texts.h"
 
 // The text after a name and ";", the 8 bytes ending at `end` (its line feed or

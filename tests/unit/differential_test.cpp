@@ -3,8 +3,8 @@
 // right before and right after a page that faults on any access.
 #include <gtest/gtest.h>
 
-#include "attempts/attempt_02.h"
-#include "attempts/scan_kernel.h"
+#include "attempts/attempt_02/attempt_02.h"
+#include "attempts/shared/scan_kernel.h"
 #include "bench/attempt_registry.h"
 #include "differential.h"
 #include "differential_fixtures.h"

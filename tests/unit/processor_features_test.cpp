@@ -1,7 +1,7 @@
 // Processor features from the CPUID words, and the choice of scan kernel.
 #include <gtest/gtest.h>
 
-#include "attempts/scan_kernel.h"
+#include "attempts/shared/scan_kernel.h"
 #include "platform/processor_features.h"
 
 struct FeatureCase {

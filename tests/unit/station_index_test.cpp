@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "attempts/line_rules.h"
-#include "attempts/station_index.h"
+#include "attempts/shared/line_rules.h"
+#include "attempts/shared/station_index.h"
 #include "platform/platform.h"
 #include "temperature_texts.h"
 

@@ -5,8 +5,8 @@
 #include <deque>
 #include <string>
 
-#include "attempts/attempt_01.h"
-#include "attempts/station_map.h"
+#include "attempts/attempt_01/attempt_01.h"
+#include "attempts/shared/station_map.h"
 
 struct StationMapTest : ::testing::Test {
     Arena *arena = arena_create(1ull << 30, 8192, 32);

@@ -3,7 +3,7 @@
 // attempt does of its own is its AttemptWork.
 #pragma once
 
-#include "../memory/arena.h"
+#include "../../memory/arena.h"
 #include "attempt_timings.h"
 #include "mapped_file.h"
 #include "station_map.h"

@@ -1,7 +1,7 @@
 // The six time-stamp-counter readings that an attempt leaves for its caller.
 #pragma once
 
-#include "../platform/base_types.h"
+#include "../../platform/base_types.h"
 
 struct AttemptTimings {
     u64 parse_start;

@@ -4,7 +4,7 @@
 // becomes of them.
 #pragma once
 
-#include "../platform/string_slice.h"
+#include "../../platform/string_slice.h"
 
 struct InputLine {
     StringSlice name;         // from the line start to the first ";" after it

@@ -1,6 +1,6 @@
 #include "chunk_temperatures.h"
 
-#include "line_rules.h"
+#include "../shared/line_rules.h"
 
 // Every text goes through temperature_parts itself, so an entry's tenths are
 // those that Attempt 01's rules give that text.

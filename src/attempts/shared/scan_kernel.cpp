@@ -1,6 +1,6 @@
 #include "scan_kernel.h"
 
-#include "../platform/processor_features.h"
+#include "../../platform/processor_features.h"
 
 const ScanKernel scan_kernels[] = {
     {"avx2", PROCESSOR_FEATURE_AVX2 | PROCESSOR_FEATURE_BMI1 | PROCESSOR_FEATURE_BMI2, scan_kernel_avx2},

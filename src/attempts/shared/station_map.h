@@ -2,8 +2,8 @@
 // Names are not copied: each record points into the mapped input file.
 #pragma once
 
-#include "../memory/arena.h"
-#include "../platform/string_slice.h"
+#include "../../memory/arena.h"
+#include "../../platform/string_slice.h"
 
 enum : u32 { STATION_MAP_CAPACITY = 512 };
 

@@ -1,7 +1,7 @@
 #include "result_line.h"
 
-#include "../memory/format.h"
-#include "../platform/console.h"
+#include "../../memory/format.h"
+#include "../../platform/console.h"
 
 void result_line_emit(Arena *arena, const StationMap *map, ResultLineSink *sink, void *context) {
     if (sink) sink(context, SLICE_LITERAL("{"));

@@ -6,9 +6,9 @@
 // what Attempt 01 decides by file order. Sums are exact, in tenths.
 #pragma once
 
-#include "../memory/arena.h"
+#include "../../memory/arena.h"
 #include "chunk_temperatures.h"
-#include "station_index.h"
+#include "../shared/station_index.h"
 
 enum : u32 {
     CHUNK_TABLE_SLOTS = STATION_INDEX_SLOTS,

@@ -1,6 +1,6 @@
 #include "mapped_file.h"
 
-#include "../platform/console.h"
+#include "../../platform/console.h"
 
 MappedFile mapped_file_open(const char *name) {
     MappedFile file = {};

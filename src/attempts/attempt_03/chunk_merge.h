@@ -8,7 +8,7 @@
 #pragma once
 
 #include "chunk_table.h"
-#include "station_map.h"
+#include "../shared/station_map.h"
 
 // Uses arena memory for the merge, left for the caller to pop with the rest.
 // The result's sum is the exact sum rounded once to a double, so the result

@@ -1,6 +1,6 @@
 #include "attempt_02.h"
 
-#include "scan_kernel.h"
+#include "../shared/scan_kernel.h"
 
 static void *attempt_02_prepare(Arena *arena) {
     // The first call asks the processor; every later one has the answer.

@@ -7,7 +7,7 @@
 
 #include <emmintrin.h>
 
-#include "../memory/arena.h"
+#include "../../memory/arena.h"
 #include "station_map.h"
 
 enum : u32 {

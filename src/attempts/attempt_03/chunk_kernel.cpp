@@ -1,6 +1,6 @@
 #include "chunk_kernel.h"
 
-#include "../platform/processor_features.h"
+#include "../../platform/processor_features.h"
 
 // In priority order; the last needs nothing beyond baseline x86-64.
 static const ChunkKernel chunk_kernels[] = {

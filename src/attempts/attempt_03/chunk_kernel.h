@@ -5,7 +5,7 @@
 #pragma once
 
 #include "chunk_table.h"
-#include "scan_kernel.h"
+#include "../shared/scan_kernel.h"
 
 // Folds every complete line that starts at or after `begin` and before `end`
 // (byte offsets, not necessarily line starts; end - begin below 2^26) into the

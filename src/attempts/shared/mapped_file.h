@@ -1,7 +1,7 @@
 // The input file, opened and mapped whole and read-only, for any attempt.
 #pragma once
 
-#include "../platform/platform.h"
+#include "../../platform/platform.h"
 
 struct MappedFile {
     PlatformHandle file;

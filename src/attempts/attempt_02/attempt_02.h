@@ -5,7 +5,7 @@
 // by the scan kernel for this processor (scan_kernel.h).
 #pragma once
 
-#include "attempt_frame.h"
+#include "../shared/attempt_frame.h"
 
 void attempt_02(Arena *arena, AttemptTimings *timings, u32 silent);
 

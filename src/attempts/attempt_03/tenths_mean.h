@@ -4,7 +4,7 @@
 // without any rounding at all.
 #pragma once
 
-#include "../platform/base_types.h"
+#include "../../platform/base_types.h"
 
 // count is at least 1. A sum of 0 gives 0.0.
 f64 tenths_mean(s128 sum_tenths, u64 count);

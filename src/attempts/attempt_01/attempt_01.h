@@ -3,8 +3,8 @@
 // It is the reference that every other attempt's result line must equal.
 #pragma once
 
-#include "attempt_frame.h"
-#include "line_rules.h"
+#include "../shared/attempt_frame.h"
+#include "../shared/line_rules.h"
 
 // Writes the result line unless silent is 1; leaves the table in the arena.
 void attempt_01(Arena *arena, AttemptTimings *timings, u32 silent);

@@ -1,7 +1,7 @@
 #include "attempt_frame.h"
 
-#include "../generate/station_table.h"
-#include "../timing/clock.h"
+#include "../../generate/station_table.h"
+#include "../../timing/clock.h"
 #include "result_line.h"
 
 void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work) {

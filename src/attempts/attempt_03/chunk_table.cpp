@@ -1,6 +1,6 @@
 #include "chunk_table.h"
 
-#include "line_rules.h"
+#include "../shared/line_rules.h"
 
 ChunkTable chunk_table_create(Arena *arena) {
     ChunkTable table = {};

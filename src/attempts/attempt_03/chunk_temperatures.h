@@ -6,7 +6,7 @@
 // line ends there; any other text takes parse_temperature's rules.
 #pragma once
 
-#include "station_index.h"
+#include "../shared/station_index.h"
 
 enum : u32 {
     // The low bits of a station's running word count its lines; above them is

@@ -4,7 +4,7 @@
 // can drift from another's.
 #pragma once
 
-#include "../memory/arena.h"
+#include "../../memory/arena.h"
 #include "station_map.h"
 
 // Receives the pieces of the line in order: "{", each entry, "}\n".

@@ -1,10 +1,10 @@
 #include "attempt_03.h"
 
-#include "../platform/console.h"
-#include "../platform/platform.h"
+#include "../../platform/console.h"
+#include "../../platform/platform.h"
 #include "chunk_kernel.h"
 #include "chunk_merge.h"
-#include "scan_kernel.h"
+#include "../shared/scan_kernel.h"
 
 enum : u64 {
     // The scan's frames are small; a fatal error formats its message on the

@@ -21,7 +21,7 @@
 #pragma once
 
 #include "chunk_kernel.h"
-#include "line_rules.h"
+#include "../shared/line_rules.h"
 
 enum : u64 {
     // The fast way reads the 8 bytes that end at a line feed, and 33 from a

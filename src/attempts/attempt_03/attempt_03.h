@@ -11,7 +11,7 @@
 // reads it.
 #pragma once
 
-#include "attempt_frame.h"
+#include "../shared/attempt_frame.h"
 
 enum : u64 {
     ATTEMPT_03_CHUNK_BYTES = 16ull << 20,
