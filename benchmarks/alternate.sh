@@ -5,12 +5,12 @@
 # a program named stationbench_read_limit_probe) as minimum, quartiles, median
 # and maximum, and each median's ratio to the first program's.
 #
-#   bench/alternate.sh FILE ROUNDS ATTEMPT PROGRAM...
+#   benchmarks/alternate.sh FILE ROUNDS ATTEMPT PROGRAM...
 #
 # FILE: a measurements file, only read. Each round runs every program once, in
 # the order given, after one untimed read of the file warms the page cache.
 # The programs run on the processors of the script's own affinity mask:
-# `taskset -c 2 bench/alternate.sh ...` pins them all to one.
+# `taskset -c 2 benchmarks/alternate.sh ...` pins them all to one.
 # Prints figures only; it decides nothing.
 set -eu
 

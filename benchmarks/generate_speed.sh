@@ -4,7 +4,7 @@
 # probe: the same number of bytes, in the same write sizes, to a file in the
 # same folder, without the formatting.
 #
-#   bench/generate_speed.sh [folder] [lines]
+#   benchmarks/generate_speed.sh [folder] [lines]
 #
 # folder: where the files are written, outside the source tree (default:
 #         ${TMPDIR:-/tmp}/stationbench-generate). Each file is removed after
@@ -23,7 +23,7 @@ folder=${1:-${TMPDIR:-/tmp}/stationbench-generate}
 lines=${2:-1000000000}
 build="$repo/build"
 
-. "$repo/bench/bench_folder.sh"
+. "$repo/benchmarks/bench_folder.sh"
 if ! command -v taskset >/dev/null 2>&1; then
     echo "taskset (util-linux) is needed to restrict the processors" >&2
     exit 1

@@ -5,7 +5,7 @@
 # speed-up over Attempt 01 and the ratio to the probe, and whether each attempt
 # printed Attempt 01's result line.
 #
-#   bench/attempts.sh [LINES | FILE] [RUNS]
+#   benchmarks/attempts.sh [LINES | FILE] [RUNS]
 #
 # LINES: make (once) and use a file of that many lines in
 #        ${TMPDIR:-/tmp}/stationbench-bench-LINES (default 100000000, about
@@ -37,7 +37,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$repo/bench/bench_input.sh"
+. "$repo/benchmarks/bench_input.sh"
 if [ -z "$lines" ]; then
     echo "counting the lines of $file..."
     lines=$(wc -l < "$file")

@@ -1,5 +1,5 @@
 // What the two peer programs share: their command line, loading a package from
-// the install folder that bench/peers.sh filled (never from the source tree), and
+// the install folder that benchmarks/peers.sh filled (never from the source tree), and
 // the result file that compare.js reads.
 //
 //   node PROGRAM INSTALL_FOLDER MEASUREMENTS_FILE RESULT_JSON

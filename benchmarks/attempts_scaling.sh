@@ -7,7 +7,7 @@
 # Attempt 02's, which is Attempt 01's byte for byte), and draws a PNG chart with
 # gnuplot when it is installed.
 #
-#   bench/attempts_scaling.sh [LINES | FILE] [RUNS] [OUT]
+#   benchmarks/attempts_scaling.sh [LINES | FILE] [RUNS] [OUT]
 #
 # LINES: make (once) and use a file of that many lines in
 #        ${TMPDIR:-/tmp}/stationbench-bench-LINES (default 100000000). FILE: use
@@ -51,7 +51,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$repo/bench/bench_input.sh"
+. "$repo/benchmarks/bench_input.sh"
 
 # The processors this script may run on, in the order taskset numbers them.
 cpus=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | while IFS=- read -r low high; do

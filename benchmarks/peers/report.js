@@ -1,4 +1,4 @@
-// Prints what bench/peers.sh measured: the tool's "Overall" seconds per attempt,
+// Prints what benchmarks/peers.sh measured: the tool's "Overall" seconds per attempt,
 // the peers' query and whole-process seconds, the ratio of each peer to each
 // attempt, and whether the peers (and the later attempts) agree with run 0's
 // result line. It prints figures and decides nothing.

@@ -3,7 +3,7 @@
 # seconds of each, the ratio peer / attempt, and whether the peers' stations,
 # minima, maxima and means agree with Attempt 01's result line.
 #
-#   bench/peers.sh [folder] [lines] [runs]
+#   benchmarks/peers.sh [folder] [lines] [runs]
 #
 # folder: holds measurements.txt, which is only read (default:
 #         ${TMPDIR:-/tmp}/stationbench-bench). With [lines] given, or with no
@@ -12,7 +12,7 @@
 # runs:   default 1 of each program, side by side; the summary takes the best.
 #
 # The peers come from the npm registry at the versions pinned in
-# bench/peers/package.json and are installed into STATIONBENCH_PEERS_DIR
+# benchmarks/peers/package.json and are installed into STATIONBENCH_PEERS_DIR
 # (default: ${XDG_CACHE_HOME:-$HOME/.cache}/stationbench-peers), never into the
 # source tree. Needs Node.js and npm. No peer is part of the tool's build or
 # tests. Every program uses every processor it may run on. Prints figures only;
@@ -43,9 +43,9 @@ done
 peers_dir=$(realpath -m "$peers_dir")
 outside_source_tree "$peers_dir" "STATIONBENCH_PEERS_DIR"
 mkdir -p "$peers_dir"
-pins="$repo/bench/peers/package.json"
+pins="$repo/benchmarks/peers/package.json"
 installed_as_pinned() {
-    cmp -s "$pins" "$peers_dir/package.json" && node "$repo/bench/peers/pins_installed.js" "$peers_dir"
+    cmp -s "$pins" "$peers_dir/package.json" && node "$repo/benchmarks/peers/pins_installed.js" "$peers_dir"
 }
 if ! installed_as_pinned; then
     echo "installing DuckDB and Polars into $peers_dir"
@@ -103,7 +103,7 @@ timed() {
 }
 run_tool() { (cd "$folder" && "$build/stationbench" run "$1") > "$work/run_$1_$2.txt"; }
 run_peer() {
-    node "$repo/bench/peers/$1_aggregate.js" "$peers_dir" "$file" "$work/$1_$2.json" ||
+    node "$repo/benchmarks/peers/$1_aggregate.js" "$peers_dir" "$file" "$work/$1_$2.json" ||
         { echo "$1 (run $2) failed with exit code $?" >&2; rm -f "$work/$1_$2.json"; }
 }
 
@@ -133,4 +133,4 @@ while [ "$run" -le "$runs" ]; do
     run=$((run + 1))
 done
 
-node "$repo/bench/peers/report.js" "$work" "$attempts" "$runs"
+node "$repo/benchmarks/peers/report.js" "$work" "$attempts" "$runs"

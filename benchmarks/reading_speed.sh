@@ -2,7 +2,7 @@
 # Nanoseconds per line of Attempt 01's "Reading" interval on a warm page cache,
 # next to a plain C rendering of the same algorithm (attempt_01_reference.c).
 #
-#   bench/reading_speed.sh [folder] [lines] [runs]
+#   benchmarks/reading_speed.sh [folder] [lines] [runs]
 #
 # folder: where measurements.txt is made and read, outside the source tree
 #         (default: ${TMPDIR:-/tmp}/stationbench-bench). An existing file with
@@ -19,11 +19,11 @@ runs=${3:-5}
 cpu=${CPU:-2}
 build="$repo/build"
 
-. "$repo/bench/bench_folder.sh"
+. "$repo/benchmarks/bench_folder.sh"
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 make -C "$build" stationbench >/dev/null
-cc -O2 -o "$build/attempt_01_reference" "$repo/bench/attempt_01_reference.c"
+cc -O2 -o "$build/attempt_01_reference" "$repo/benchmarks/attempt_01_reference.c"
 
 file="$folder/measurements.txt"
 have=0
