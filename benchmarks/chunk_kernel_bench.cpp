@@ -1,10 +1,11 @@
 // stationbench_chunk_kernel_bench [FILE [ROUNDS]]
 //
 // Attempt 03's chunk kernels on bytes already in memory: FILE (default
-// measurements.txt here) is read into memory once, then each kernel that this
-// processor supports folds it ROUNDS times (default 5), chunk after chunk as one
-// worker of Attempt 03 does, into a fresh table. No mapping, no page faults and
-// no threads: the figures are the kernels' own per-line cost on one processor.
+// measurements.txt here) is read into memory once, then the kernel of each
+// level that this processor supports folds it ROUNDS times (default 5), chunk
+// after chunk as one worker of Attempt 03 does, into a fresh table. No mapping,
+// no page faults and no threads: the figures are the kernels' own per-line cost
+// on one processor.
 // Prints the best round of each kernel in ns per line and GB/s, and whether
 // every kernel's merged stations agree with the first kernel's.
 #include <stdio.h>
@@ -49,13 +50,10 @@ int main(int argc, char **argv) {
            (unsigned long long)ATTEMPT_03_CHUNK_BYTES);
     double first_checksum = 0;
     bool agree = true;
-    const ChunkKernel *previous = 0;
-    for (u32 k = 0; k < scan_kernel_count; k += 1) {
-        const ChunkKernel *kernel = chunk_kernel_for(&scan_kernels[k]);
-        if (kernel == previous) continue;
-        previous = kernel;
-        if (!scan_kernel_supported(&scan_kernels[k])) {
-            printf("%-9s not supported by this processor\n", kernel->name);
+    for (u32 k = 0; k < KERNEL_LEVEL_COUNT; k += 1) {
+        const KernelLevel *level = &KERNEL_LEVELS[k];
+        if (!kernel_level_supported(k)) {
+            printf("%-9s not supported by this processor\n", level->name);
             continue;
         }
         double best = 1e30;
@@ -68,7 +66,7 @@ int main(int argc, char **argv) {
             double start = bench_now();
             for (u64 begin = 0; begin < size; begin += ATTEMPT_03_CHUNK_BYTES) {
                 u64 end = begin + ATTEMPT_03_CHUNK_BYTES < size ? begin + ATTEMPT_03_CHUNK_BYTES : size;
-                kernel->scan(&table, bytes, size, begin, end);
+                CHUNK_KERNELS[k](&table, bytes, size, begin, end);
                 chunk_table_flush(&table);
             }
             double seconds = bench_now() - start;
@@ -78,7 +76,7 @@ int main(int argc, char **argv) {
         }
         if (first_checksum == 0) first_checksum = checksum;
         agree = agree && checksum == first_checksum;
-        printf("%-9s best of %d: %.3f s, %.2f ns/line, %.2f GB/s (%llu lines)\n", kernel->name, rounds, best,
+        printf("%-9s best of %d: %.3f s, %.2f ns/line, %.2f GB/s (%llu lines)\n", level->name, rounds, best,
                best * 1e9 / (double)lines, (double)size / best / 1e9, (unsigned long long)lines);
     }
     printf("kernels agree: %s\n", agree ? "yes" : "NO");

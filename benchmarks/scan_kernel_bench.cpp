@@ -1,9 +1,9 @@
 // stationbench_scan_kernel_bench [FILE [ROUNDS]]
 //
-// The scan kernels of the fast attempts on bytes already in memory: FILE
-// (default measurements.txt here) is read into memory once, then each kernel
-// that this processor supports scans it ROUNDS times (default 5) into a fresh
-// station table. No mapping and no page faults: the figures are the kernels'
+// The in-order scan's kernels (Attempt 02, and Attempt 03's second reading) on
+// bytes already in memory: FILE (default measurements.txt here) is read into
+// memory once, then the kernel of each level that this processor supports
+// scans it ROUNDS times (default 5) into a fresh station table. No mapping and no page faults: the figures are the kernels'
 // own. Prints the best round of each kernel in ns per line and GB/s, and
 // whether every kernel's stations and sums agree with the first kernel's.
 // One thread.
@@ -44,10 +44,10 @@ int main(int argc, char **argv) {
     printf("file %s: %llu bytes, in memory; one thread\n", name, (unsigned long long)size);
     double first_checksum = 0;
     bool agree = true;
-    for (u32 k = 0; k < scan_kernel_count; k += 1) {
-        const ScanKernel *kernel = &scan_kernels[k];
-        if (!scan_kernel_supported(kernel)) {
-            printf("%-9s not supported by this processor\n", kernel->name);
+    for (u32 k = 0; k < KERNEL_LEVEL_COUNT; k += 1) {
+        const KernelLevel *level = &KERNEL_LEVELS[k];
+        if (!kernel_level_supported(k)) {
+            printf("%-9s not supported by this processor\n", level->name);
             continue;
         }
         double best = 1e30;
@@ -57,7 +57,7 @@ int main(int argc, char **argv) {
             u64 position = arena_position(arena);
             StationIndex *index = station_index_create(arena);
             double start = bench_now();
-            kernel->scan(index, bytes, size, 0, size);
+            SCAN_KERNELS[k](index, bytes, size, 0, size);
             double seconds = bench_now() - start;
             if (seconds < best) best = seconds;
             checksum = bench_checksum(index, &lines);
@@ -65,7 +65,7 @@ int main(int argc, char **argv) {
         }
         if (k == 0 || first_checksum == 0) first_checksum = checksum;
         agree = agree && checksum == first_checksum;
-        printf("%-9s best of %d: %.3f s, %.2f ns/line, %.2f GB/s (%llu lines)\n", kernel->name, rounds, best,
+        printf("%-9s best of %d: %.3f s, %.2f ns/line, %.2f GB/s (%llu lines)\n", level->name, rounds, best,
                best * 1e9 / (double)lines, (double)size / best / 1e9, (unsigned long long)lines);
     }
     printf("kernels agree: %s\n", agree ? "yes" : "NO");

@@ -1,5 +1,7 @@
 #include "attempt_01.h"
 
+#include "../shared/line_rules.h"
+
 void attempt_01_scan(StationMap *map, MappedFile *file) {
     u64 cursor = file->offset;
     InputLine line;
@@ -13,14 +15,12 @@ void attempt_01_scan(StationMap *map, MappedFile *file) {
     file->offset = cursor;
 }
 
-static void attempt_01_aggregate(Arena *arena, void *prepared, StationMap *result, MappedFile *file) {
+static void attempt_01_aggregate(Arena *arena, void *prepared, StationMap *result, MappedFile *file,
+                                 AttemptReport *report) {
     (void)arena;
     (void)prepared;
+    (void)report;
     attempt_01_scan(result, file);
 }
 
 const AttemptWork attempt_01_work = {0, attempt_01_aggregate};
-
-void attempt_01(Arena *arena, AttemptTimings *timings, u32 silent) {
-    attempt_frame_run(arena, timings, silent, &attempt_01_work);
-}

@@ -4,10 +4,6 @@
 #pragma once
 
 #include "../shared/attempt_frame.h"
-#include "../shared/line_rules.h"
-
-// Writes the result line unless silent is 1; leaves the table in the arena.
-void attempt_01(Arena *arena, AttemptTimings *timings, u32 silent);
 
 extern const AttemptWork attempt_01_work;
 

@@ -2,9 +2,9 @@
 
 #include "../../platform/console.h"
 #include "../../platform/platform.h"
+#include "../shared/scan_kernel.h"
 #include "chunk_kernel.h"
 #include "chunk_merge.h"
-#include "../shared/scan_kernel.h"
 
 enum : u64 {
     // The scan's frames are small; a fatal error formats its message on the
@@ -13,16 +13,6 @@ enum : u64 {
 };
 
 static_assert(ATTEMPT_03_CHUNK_BYTES <= ATTEMPT_03_CHUNK_BYTES_LIMIT, "a chunk's sums must fit 64 bits");
-
-static u32 attempt_03_forced_workers;
-static u64 attempt_03_forced_chunk_bytes;
-u32 attempt_03_last_run_sequential;
-
-void attempt_03_force(u32 workers, u64 chunk_bytes) {
-    attempt_03_forced_workers = workers;
-    attempt_03_forced_chunk_bytes = chunk_bytes > ATTEMPT_03_CHUNK_BYTES_LIMIT ? ATTEMPT_03_CHUNK_BYTES_LIMIT
-                                                                               : chunk_bytes;
-}
 
 struct Attempt03Run;
 
@@ -40,7 +30,8 @@ struct Attempt03Run {
     // towards the end, down to tail_bytes (attempt_03_claim_bytes).
     u64 chunk_bytes;
     u64 tail_bytes;
-    const ChunkKernel *kernel;
+    u32 kernel_level;
+    ChunkKernelFunction *kernel;
     Attempt03Worker *workers;
     u32 worker_count;
     ChunkTable *tables;  // one per worker
@@ -87,7 +78,7 @@ static void attempt_03_worker_run(void *argument) {
         if (__atomic_load_n(&run->stop, __ATOMIC_RELAXED)) return;
         u64 begin, end;
         if (!attempt_03_claim(run, &begin, &end)) return;
-        run->kernel->scan(table, run->view, run->size, begin, end);
+        run->kernel(table, run->view, run->size, begin, end);
         // Unmapping the whole view at the end would clear every page's entry
         // on one thread: each worker clears its own chunks' now. Bytes that
         // are not a file's mapping (the tests') would not come back.
@@ -98,14 +89,15 @@ static void attempt_03_worker_run(void *argument) {
     }
 }
 
-static void *attempt_03_prepare(Arena *arena) {
-    Attempt03Run *run = (Attempt03Run *)arena_push(arena, sizeof(Attempt03Run));
-    *run = {};
-    run->worker_count = attempt_03_forced_workers ? attempt_03_forced_workers : platform_processor_count();
-    run->chunk_bytes = attempt_03_forced_chunk_bytes ? attempt_03_forced_chunk_bytes : ATTEMPT_03_CHUNK_BYTES;
+static void *attempt_03_prepare(Arena *arena, const AttemptOptions *options) {
+    Attempt03Run *run = (Attempt03Run *)arena_push_zero(arena, sizeof(Attempt03Run));
+    run->worker_count = options->workers ? options->workers : platform_processor_count();
+    u64 chunk_bytes = options->chunk_bytes ? options->chunk_bytes : ATTEMPT_03_CHUNK_BYTES;
+    run->chunk_bytes = chunk_bytes < ATTEMPT_03_CHUNK_BYTES_LIMIT ? chunk_bytes : ATTEMPT_03_CHUNK_BYTES_LIMIT;
     run->tail_bytes = run->chunk_bytes / ATTEMPT_03_CHUNK_SHRINK ? run->chunk_bytes / ATTEMPT_03_CHUNK_SHRINK : 1;
-    // The first call asks the processor; every later one has the answer.
-    run->kernel = chunk_kernel_for(scan_kernel_selected());
+    // The first run asks the processor; every later one has the answer.
+    run->kernel_level = kernel_level_resolve(options->kernel_level);
+    run->kernel = CHUNK_KERNELS[run->kernel_level];
     run->workers = (Attempt03Worker *)arena_push(arena, sizeof(Attempt03Worker) * run->worker_count);
     run->tables = (ChunkTable *)arena_push(arena, sizeof(ChunkTable) * run->worker_count);
     for (u32 w = 0; w < run->worker_count; w += 1) {
@@ -116,14 +108,8 @@ static void *attempt_03_prepare(Arena *arena) {
     return run;
 }
 
-// Attempt 02's scan, in order on this thread, for a file whose names do not fit.
-static void attempt_03_aggregate_in_order(Arena *arena, StationMap *result, MappedFile *file) {
-    StationIndex *index = station_index_create(arena);
-    file->offset = scan_kernel_selected()->scan(index, file->view, file->size, file->offset, file->size);
-    station_index_place(index, result);
-}
-
-static void attempt_03_aggregate(Arena *arena, void *prepared, StationMap *result, MappedFile *file) {
+static void attempt_03_aggregate(Arena *arena, void *prepared, StationMap *result, MappedFile *file,
+                                 AttemptReport *report) {
     Attempt03Run *run = (Attempt03Run *)prepared;
     run->view = file->view;
     run->size = file->size;
@@ -138,16 +124,14 @@ static void attempt_03_aggregate(Arena *arena, void *prepared, StationMap *resul
     }
     attempt_03_worker_run(&run->workers[0]);
     for (u32 w = 1; w < run->worker_count; w += 1) platform_thread_join(run->workers[w].thread);
-    attempt_03_last_run_sequential = run->stop;
+    for (u32 w = 0; w < run->worker_count; w += 1) report->kernel_levels_ran |= run->tables[w].kernel_levels_ran;
     if (run->stop) {
-        attempt_03_aggregate_in_order(arena, result, file);
+        // In order on this thread, for a file whose names do not fit.
+        report->read_in_order_again = 1;
+        report->kernel_levels_ran |= scan_in_order(station_index_create(arena), run->kernel_level, file, result);
         return;
     }
     chunk_merge(arena, run->tables, run->worker_count, result);
 }
 
 const AttemptWork attempt_03_work = {attempt_03_prepare, attempt_03_aggregate};
-
-void attempt_03(Arena *arena, AttemptTimings *timings, u32 silent) {
-    attempt_frame_run(arena, timings, silent, &attempt_03_work);
-}

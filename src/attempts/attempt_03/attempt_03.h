@@ -7,8 +7,8 @@
 // and maxima are Attempt 01's; the mean is that of the exact sum of the
 // readings, which differs from Attempt 01's file-order double sum only where
 // that sum's rounding shows in the printed tenths. A file with more distinct
-// names than a table holds is read again on one thread, in order, as Attempt 02
-// reads it.
+// names than a table holds is read again on one thread by the in-order scan,
+// as Attempt 02 reads it.
 #pragma once
 
 #include "../shared/attempt_frame.h"
@@ -22,15 +22,9 @@ enum : u64 {
     ATTEMPT_03_CHUNK_BYTES_LIMIT = 1ull << 26,
 };
 
-void attempt_03(Arena *arena, AttemptTimings *timings, u32 silent);
-
+// Of the options, it reads the kernel level, the workers and the chunk size,
+// which it takes at ATTEMPT_03_CHUNK_BYTES_LIMIT at most; the claims shrink to
+// a sixteenth of it at the end. Tests set small chunks on several threads, so
+// that small inputs cross many chunk boundaries. Its report tells whether the
+// file was read again in order.
 extern const AttemptWork attempt_03_work;
-
-// For tests: the number of workers (0: one per processor) and the chunk size
-// (0: ATTEMPT_03_CHUNK_BYTES, at most ATTEMPT_03_CHUNK_BYTES_LIMIT; the claims
-// shrink to a sixteenth of it at the end) from now on, so that small inputs
-// cross many chunk boundaries on several threads.
-void attempt_03_force(u32 workers, u64 chunk_bytes);
-
-// Whether the last run read the file again in order because a table was full.
-extern u32 attempt_03_last_run_sequential;

@@ -1,27 +1,16 @@
-// The chunk scan that every kernel compiles for its own instruction set. The
-// kernel's file defines, before it includes this one:
-//   CHUNK_TARGET                     the target attribute of all its functions
-//   ChunkBytes                       32 bytes of input in registers
-//   ChunkByte                        one byte repeated, as chunk_bytes_find takes it
-//   chunk_byte_splat(byte)           that, made once per call of the kernel
-//   chunk_bytes_load(bytes)          32 bytes from anywhere
-//   chunk_bytes_find(v, byte)        the index of the first such byte, 32 or
-//                                    64 for none (but the same for a kernel)
-//   chunk_bytes_keep(v, mask)        v and the 32 bytes at mask
-//   chunk_bytes_equal(v, stored)     against 32 bytes at a 32-byte boundary
-//   chunk_name_word(line, n, key)    the first 8 bytes of `key`, a
-//                                    little-endian word, for a name of n < 31
-//                                    bytes at `line` whose key that is
+// The chunk scan that every kernel level compiles, against the primitives of
+// the instruction-set layer (simd.h): the level's file includes its
+// simd_*.h before this one.
 //
 // A line of the common form (its name and ";" within the 32 bytes from its
-// start, a temperature of chunk_temperatures.h's forms) goes the fast way: one
+// start, a temperature of the forms of temperature_keys.h) goes the fast way: one
 // 32-byte load finds its ";" and its line feed, a 32-byte compare its station
 // in its home slot, one lookup what it adds to the station, and one add adds
 // it. Every other line takes Attempt 01's rules.
 #pragma once
 
-#include "chunk_kernel.h"
 #include "../shared/line_rules.h"
+#include "chunk_kernel.h"
 
 enum : u64 {
     // The fast way reads the 8 bytes that end at a line feed, and 33 from a
@@ -29,12 +18,6 @@ enum : u64 {
     CHUNK_FAST_FIRST_LINE = 8,
     CHUNK_FAST_MARGIN = 64,
 };
-
-CHUNK_TARGET static inline u64 chunk_load_word(const u8 *bytes) {
-    u64 word;
-    __builtin_memcpy(&word, bytes, sizeof(word));
-    return word;
-}
 
 enum : u64 {
     // What a step of the second cursor gives for a line of a name that the
@@ -44,7 +27,7 @@ enum : u64 {
 
 // The line at `line` by Attempt 01's rules: the next line start, `end` when
 // no complete line is left, or CHUNK_STEP_PARKED.
-CHUNK_TARGET __attribute__((noinline, cold)) static const u8 *chunk_exact_step(ChunkTable *table, const u8 *view,
+SIMD_TARGET __attribute__((noinline, cold)) static const u8 *chunk_exact_step(ChunkTable *table, const u8 *view,
                                                                                u64 size, const u8 *line,
                                                                                const u8 *end, bool claim) {
     u64 next = chunk_table_add_exact_line(table, view, size, (u64)(line - view), claim);
@@ -54,7 +37,7 @@ CHUNK_TARGET __attribute__((noinline, cold)) static const u8 *chunk_exact_step(C
 
 // A fast line whose name is not in its home slot: elsewhere in the table, new,
 // or dropped. False for a new name that it may not claim.
-CHUNK_TARGET __attribute__((noinline)) static bool chunk_other_slot(ChunkTable *table, const u8 *view,
+SIMD_TARGET __attribute__((noinline)) static bool chunk_other_slot(ChunkTable *table, const u8 *view,
                                                                    const u8 *line, u64 name_length, u64 line_feed,
                                                                    bool claim) {
     TemperatureParts parts = temperature_parts({line + name_length + 1, (u32)(line_feed - name_length - 1)});
@@ -69,32 +52,31 @@ struct ChunkStepTables {
     ChunkSlot *slots;
     const u8 *view;
     u64 size;
-    ChunkByte semicolon;
-    ChunkByte line_feed;
+    SimdByte semicolon;
+    SimdByte line_feed;
 };
 
 // One line, the fast way when it can: the next line start, as
 // chunk_exact_step gives it. Only below the fast end and from byte
 // CHUNK_FAST_FIRST_LINE on, so that every byte it reads lies in the view.
-CHUNK_TARGET static inline const u8 *chunk_step(ChunkStepTables tables, const u8 *line, const u8 *end, bool claim) {
-    ChunkBytes bytes = chunk_bytes_load(line);
-    u64 name_length = chunk_bytes_find(bytes, tables.semicolon);
+SIMD_TARGET static inline const u8 *chunk_step(ChunkStepTables tables, const u8 *line, const u8 *end, bool claim) {
+    SimdBytes bytes = simd_load(line);
+    u64 name_length = simd_find(bytes, tables.semicolon);
     // 32 for none: the word then ends at byte 32, and matches only if that
     // is the line feed; 64 for none: it never matches.
-    u64 line_feed = chunk_bytes_find(bytes, tables.line_feed);
-    u64 temperature_key = chunk_load_word(line + line_feed - 7) & chunk_temperature_key_mask(line_feed - name_length);
-    const ChunkTemperature *temperature = chunk_temperature_entry(chunk_temperature_entries, temperature_key);
+    u64 line_feed = simd_find(bytes, tables.line_feed);
+    u64 temperature_key = simd_word_load(line + line_feed - 7) & chunk_temperature_key_mask(line_feed - name_length);
+    const TemperatureEntry *temperature = temperature_table_entry(chunk_temperatures.entries, temperature_key);
     if (__builtin_expect(temperature->key != temperature_key, 0)) {
         return chunk_exact_step(tables.table, tables.view, tables.size, line, end, claim);
     }
-    ChunkBytes key = chunk_bytes_keep(bytes, scan_keep_mask + 31 - name_length);
+    SimdBytes key = simd_keep(bytes, simd_mask_through(name_length));
     // From the line's own bytes where the kernel can, rather than from the
     // key: the compare waits for the slot, and the slot for this word.
-    u64 home = station_index_home_offset(chunk_name_word(line, name_length, key), name_length);
+    u64 home = station_key_home_offset(simd_key_word(line, name_length, key), name_length);
     ChunkSlot *slot = (ChunkSlot *)((u8 *)tables.slots + home);
-    static_assert(sizeof(ChunkSlot) == sizeof(StationIndexSlot), "home offsets are StationIndex slot offsets");
-    if (__builtin_expect(chunk_bytes_equal(key, slot->key), 1)) {
-        chunk_fold(tables.table, slot, temperature->reading, tables.view, line, name_length);
+    if (__builtin_expect(simd_equal(key, slot->key), 1)) {
+        chunk_fold(tables.table, slot, temperature->integer, tables.view, line, name_length);
     } else if (!chunk_other_slot(tables.table, tables.view, line, name_length, line_feed, claim)) {
         return (const u8 *)CHUNK_STEP_PARKED;
     }
@@ -103,7 +85,7 @@ CHUNK_TARGET static inline const u8 *chunk_step(ChunkStepTables tables, const u8
 
 // The lines of [line, end) in order, claiming new names; fast ones only below
 // fast_end.
-CHUNK_TARGET static void chunk_drain(ChunkStepTables tables, const u8 *line, const u8 *end, const u8 *fast_end) {
+SIMD_TARGET static void chunk_drain(ChunkStepTables tables, const u8 *line, const u8 *end, const u8 *fast_end) {
     const u8 *fast_first = tables.view + CHUNK_FAST_FIRST_LINE;
     while (line < end && line < fast_first) line = chunk_exact_step(tables.table, tables.view, tables.size, line, end, true);
     while (line < fast_end) line = chunk_step(tables, line, end, true);
@@ -126,8 +108,9 @@ enum : u64 {
 // does not hold yet, and the first goes on alone for a while, most often
 // claiming that name, before the second tries again. A fresh table parks the
 // second cursor on its first line.
-CHUNK_TARGET static void chunk_kernel_body(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end) {
-    ChunkStepTables tables = {table, table->slots, view, size, chunk_byte_splat(';'), chunk_byte_splat('\n')};
+SIMD_TARGET static void chunk_kernel_body(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end) {
+    table->kernel_levels_ran |= 1u << SIMD_LEVEL;
+    ChunkStepTables tables = {table, table->slots, view, size, simd_byte_held(';'), simd_byte_held('\n')};
     u64 fast_limit = size > CHUNK_FAST_MARGIN ? size - CHUNK_FAST_MARGIN : 0;
     const u8 *fast_end = view + (end < fast_limit ? end : fast_limit);
     u64 middle_offset = begin + (end - begin) / 2;

@@ -7,8 +7,8 @@
 // appearance are placed as Attempt 01 places them.
 #pragma once
 
-#include "chunk_table.h"
 #include "../shared/station_map.h"
+#include "chunk_table.h"
 
 // Uses arena memory for the merge, left for the caller to pop with the rest.
 // The result's sum is the exact sum rounded once to a double, so the result

@@ -4,13 +4,12 @@
 
 ChunkTable chunk_table_create(Arena *arena) {
     ChunkTable table = {};
-    u8 *slots = (u8 *)arena_push(arena, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS + 64);
-    table.slots = (ChunkSlot *)(slots + ((64 - ((u64)slots & 63)) & 63));
+    table.slots = (ChunkSlot *)arena_push_aligned(arena, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS, 64);
     table.stations = (ChunkStation *)arena_push(arena, sizeof(ChunkStation) * CHUNK_TABLE_SLOTS);
     table.occupied = (u32 *)arena_push(arena, sizeof(u32) * CHUNK_TABLE_NAME_LIMIT);
     // Made here, before any worker starts; the kernels read it at its fixed
     // place.
-    chunk_temperature_table();
+    chunk_temperatures_make();
     return table;
 }
 
@@ -20,6 +19,7 @@ void chunk_table_clear(ChunkTable *table) {
     __builtin_memset(table->slots, 0, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS);
     table->station_count = 0;
     table->overflowed = 0;
+    table->kernel_levels_ran = 0;
 }
 
 void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position) {
@@ -47,7 +47,7 @@ void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view,
 
 bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim) {
     u8 key[STATION_KEY_BYTES];
-    u32 slot_number = station_index_key_of(name, key);
+    u32 slot_number = station_key_of(name, key);
     // At most half the slots are taken, so a free one always ends the probe.
     for (;; slot_number = (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1)) {
         ChunkSlot *slot = &table->slots[slot_number];
@@ -77,7 +77,7 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value,
             table->station_count += 1;
             return true;
         }
-        if (!station_index_keys_equal(slot->key, key)) continue;
+        if (!station_keys_equal(slot->key, key)) continue;
         if (name.count >= STATION_KEY_BYTES && !slices_equal(table->stations[slot_number].name, name)) continue;
         // Off the per-line path: straight into the station.
         table->stations[slot_number].sum_tenths += tenths;

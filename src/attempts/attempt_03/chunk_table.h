@@ -7,18 +7,18 @@
 #pragma once
 
 #include "../../memory/arena.h"
+#include "../shared/station_key.h"
 #include "chunk_temperatures.h"
-#include "../shared/station_index.h"
 
 enum : u32 {
-    CHUNK_TABLE_SLOTS = STATION_INDEX_SLOTS,
+    CHUNK_TABLE_SLOTS = STATION_KEY_HOMES,
     // Names one table may hold; past that it is marked overflowed and the
     // attempt reads the file again in order.
     CHUNK_TABLE_NAME_LIMIT = CHUNK_TABLE_SLOTS / 2,
 };
 
 // What the per-line path reads and writes, in one cache line. The key is a
-// StationIndex key (station_index_key_of).
+// station key (station_key_of).
 struct alignas(64) ChunkSlot {
     u8 key[STATION_KEY_BYTES];
     // The lines of the current chunk that the kernel folds, as the sum of
@@ -35,6 +35,7 @@ struct alignas(64) ChunkSlot {
     u64 bound_span;
     u64 taken;  // 0: the slot is free
 };
+static_assert(sizeof(ChunkSlot) == STATION_KEY_SLOT_BYTES, "home offsets address the slots");
 
 // What the per-line path leaves alone, by slot.
 struct ChunkStation {
@@ -57,6 +58,7 @@ struct ChunkTable {
     u32 *occupied;           // slot numbers in order of claim
     u32 station_count;
     u32 overflowed;          // a name found no room
+    u32 kernel_levels_ran;   // a bit (1 << level) for each kernel level that scanned into it
 };
 
 // Takes the memory from the arena; chunk_table_clear makes it ready, so that
@@ -85,8 +87,8 @@ void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 valu
 __attribute__((noinline, cold)) void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view,
                                                              const u8 *line, u64 name_length);
 
-// A line of a text of chunk_temperatures.h's forms, whose reading that table
-// gives.
+// A line of a text of the forms of temperature_keys.h, whose reading the
+// chunk temperature table gives.
 static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, const u8 *view, const u8 *line,
                               u64 name_length) {
     slot->running += reading;

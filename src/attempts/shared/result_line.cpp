@@ -10,12 +10,12 @@ void result_line_emit(Arena *arena, const StationMap *map, ResultLineSink *sink,
         const StationStats *slot = &map->slots[index];
         if (slot->name.count == 0) continue;
         f64 mean = slot->sum / (f64)slot->count;
-        u64 position = arena_position(arena);
+        ArenaScratch scratch = arena_scratch_begin(arena);
         StringSlice entry = format_to_arena(arena, first ? "%.*s=%.1f/%.1f/%.1f" : ", %.*s=%.1f/%.1f/%.1f",
                                             (int)slot->name.count, (const char *)slot->name.bytes, slot->min, mean,
                                             slot->max);
         if (sink) sink(context, entry);
-        arena_pop_to(arena, position);
+        arena_scratch_end(scratch);
         first = false;
     }
     if (sink) sink(context, SLICE_LITERAL("}\n"));

@@ -1,21 +1,9 @@
-// The scan loop that every kernel compiles for its own instruction set. The
-// kernel's file defines, before it includes this one:
-//   SCAN_TARGET                      the target attribute of all its functions
-//   ScanBytes                        32 bytes of input in registers
-//   scan_bytes_load(bytes)           32 bytes from anywhere
-//   scan_bytes_semicolons(v)         a bit for each ";" (bit i for byte i)
-//   scan_bits_first(bits)            the lowest bit's index, 32 or more for none
-//   scan_bytes_line_feed(v)          the index of the first line feed, 32 or more for none
-//   scan_word_name(word, length)     the 8 bytes of a name of `length` bytes and its
-//                                    ";", the bytes after the ";" cleared
-//   scan_bytes_name_equal(v, stored, semicolons, length)
-//                                    whether the bytes up to the first ";" (of
-//                                    `semicolons`, at `length`) are the first bytes
-//                                    of the 32 at a 32-byte boundary
-//   scan_fold(slot, value)           station_index_fold's very arithmetic
+// The scan loop that every kernel level compiles, against the primitives of
+// the instruction-set layer (simd.h): the level's file includes its
+// simd_*.h before this one.
 //
 // A line of the common form (a name under 32 bytes and its whole line within
-// the 32 bytes from its start, a temperature of temperature_line_lookup's forms)
+// the 32 bytes from its start, a temperature of scan_temperature_lookup's forms)
 // goes the fast way: one 32-byte load finds its ";" and its line feed, a
 // 32-byte compare its station, one lookup its value. Every other line takes
 // Attempt 01's rules byte by byte.
@@ -33,6 +21,7 @@
 
 #include "line_rules.h"
 #include "scan_kernel.h"
+#include "scan_temperatures.h"
 
 enum : u64 {
     // The fast way reads 8 bytes before a line feed, and up to 65 from a line start:
@@ -41,12 +30,6 @@ enum : u64 {
     SCAN_FAST_MARGIN = 64,
 };
 
-SCAN_TARGET static inline u64 scan_load_word(const u8 *bytes) {
-    u64 word;
-    __builtin_memcpy(&word, bytes, sizeof(word));
-    return word;
-}
-
 struct ScanLine {
     StationIndexSlot *slot;  // null when the name is not in its home slot
     f64 value;
@@ -54,31 +37,31 @@ struct ScanLine {
 };
 
 // The line at `line_start` the fast way; false when it is not of the fast form.
-SCAN_TARGET static inline bool scan_fast_line(const u8 *view, u64 line_start, StationIndexSlot *slots,
+SIMD_TARGET static inline bool scan_fast_line(const u8 *view, u64 line_start, StationIndexSlot *slots,
                                               ScanLine *out) {
     const u8 *line = view + line_start;
-    ScanBytes bytes = scan_bytes_load(line);
-    u64 semicolons = scan_bytes_semicolons(bytes);
-    u64 name_length = scan_bits_first(semicolons);
-    u64 line_feed = scan_bytes_line_feed(bytes);
+    SimdBytes bytes = simd_load(line);
+    u64 semicolons = simd_match(bytes, simd_byte(';'));
+    u64 name_length = simd_first(semicolons);
+    u64 line_feed = simd_find(bytes, simd_byte('\n'));
     // Wraps round when the ";" lies past the line feed.
     u64 text_length = line_feed - name_length - 1;
     // The key holds the line feed, so a text followed by anything else fails
     // too: with none in the 32 bytes, the 8 bytes end at byte 32 or later,
     // which the fast margin keeps inside the file.
-    if (!temperature_line_lookup(scan_load_word(line + line_feed - 7), text_length, &out->value)) return false;
+    if (!scan_temperature_lookup(simd_word_load(line + line_feed - 7), text_length, &out->value)) return false;
     // The slot's key holds the name, its ";" and zeros, so it is this line's
     // name exactly when it agrees with the line up to the ";".
-    u64 home = station_index_home_offset(scan_word_name(scan_load_word(line), name_length), name_length);
+    u64 home = station_key_home_offset(simd_word_through(simd_word_load(line), name_length), name_length);
     StationIndexSlot *slot = (StationIndexSlot *)((u8 *)slots + home);
-    out->slot = scan_bytes_name_equal(bytes, slot->key, semicolons, name_length) ? slot : 0;
+    out->slot = simd_equal_through(bytes, slot->key, semicolons, name_length) ? slot : 0;
     out->next = line_start + line_feed + 1;
     return true;
 }
 
 // One line by Attempt 01's rules: the start of the next line, or 0 when no
 // complete line starts there.
-SCAN_TARGET __attribute__((noinline, cold)) static u64 scan_exact_line(StationIndex *index, const u8 *view, u64 size,
+SIMD_TARGET __attribute__((noinline, cold)) static u64 scan_exact_line(StationIndex *index, const u8 *view, u64 size,
                                                                        u64 line_start) {
     InputLine line;
     if (!input_line_at(view, size, line_start, &line)) return 0;
@@ -87,22 +70,22 @@ SCAN_TARGET __attribute__((noinline, cold)) static u64 scan_exact_line(StationIn
 }
 
 // A name that is not in its home slot: elsewhere in the table, new, or dropped.
-SCAN_TARGET __attribute__((noinline)) static void scan_other_slot(StationIndex *index, const u8 *view, u64 line_start,
+SIMD_TARGET __attribute__((noinline)) static void scan_other_slot(StationIndex *index, const u8 *view, u64 line_start,
                                                                  f64 value) {
-    u64 name_length = scan_bits_first(scan_bytes_semicolons(scan_bytes_load(view + line_start)));
+    u64 name_length = simd_find(simd_load(view + line_start), simd_byte(';'));
     station_index_add_name(index, {view + line_start, (u32)name_length}, value);
 }
 
 // The first cursor's step: one line in order, whatever it holds. The start of
 // the next line, or 0 when no complete line is left.
-SCAN_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *view, u64 size, u64 line_start,
+SIMD_TARGET static inline u64 scan_step_in_order(StationIndex *index, const u8 *view, u64 size, u64 line_start,
                                                  StationIndexSlot *slots) {
     ScanLine line;
     if (!scan_fast_line(view, line_start, slots, &line)) {
         return scan_exact_line(index, view, size, line_start);
     }
     if (line.slot) {
-        scan_fold(line.slot, line.value);
+        simd_fold_pairs(&line.slot->count, line.value);
     } else {
         scan_other_slot(index, view, line_start, line.value);
     }
@@ -122,7 +105,7 @@ struct ScanCursors {
 // registers: at a first-cursor line of any other kind it returns for that line
 // to be taken one step on its own, and a second-cursor line of any other kind
 // ends the second cursor (its end becomes that line).
-SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(StationIndexSlot *slots, const u8 *first_end,
+SIMD_TARGET __attribute__((noinline)) static void scan_both_cursors(StationIndexSlot *slots, const u8 *first_end,
                                                                    ScanCursors *cursors) {
     const u8 *first = cursors->first;
     const u8 *second = cursors->second;
@@ -138,14 +121,14 @@ SCAN_TARGET __attribute__((noinline)) static void scan_both_cursors(StationIndex
         second += ahead.next;
         ScanLine line;
         if (!scan_fast_line(first, 0, slots, &line) || !line.slot) break;
-        scan_fold(line.slot, line.value);
+        simd_fold_pairs(&line.slot->count, line.value);
         first += line.next;
     }
     *cursors = {first, second, second_end, note};
 }
 
-SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {
-    scan_kernel_mark_run(SCAN_KERNEL_FUNCTION);
+SIMD_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {
+    index->kernel_levels_ran |= 1u << SIMD_LEVEL;
     u64 line_start = start;
     u64 fast_end = size > SCAN_FAST_MARGIN ? size - SCAN_FAST_MARGIN : 0;
     if (fast_end > end) fast_end = end;
@@ -186,7 +169,7 @@ SCAN_TARGET static u64 scan_kernel_body(StationIndex *index, const u8 *view, u64
             line_start = first;
             continue;
         }
-        for (ScanNote *noted = notes; noted < cursors.note; noted += 1) scan_fold(noted->slot, noted->value);
+        for (ScanNote *noted = notes; noted < cursors.note; noted += 1) simd_fold_pairs(&noted->slot->count, noted->value);
         line_start = (u64)(cursors.second - view);
     }
     while (line_start < end) {

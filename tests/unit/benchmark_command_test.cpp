@@ -1,41 +1,16 @@
-// The harness's own lines and memory: the run command's timing lines from
-// given stamps, the benchmark summary from given statistics, and a benchmark
-// that gives back what every run took.
+// The benchmark command's summary from given statistics, and a benchmark that
+// gives back what every run took.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "bench/attempt_registry.h"
 #include "bench/benchmark_command.h"
-#include "bench/run_command.h"
 #include "console_capture.h"
-#include "timing/clock.h"
+#include "platform/platform.h"
+#include "temp_folder.h"
 
-static std::string bench_test_text(StringSlice slice) { return std::string((const char *)slice.bytes, slice.count); }
-
-// Distinct intervals, each of them between its own two stamps; any other pair
-// gives other numbers.
-TEST(RunCommand, TimingLinesTakeTheirIntervalsFromTheirOwnStamps) {
-    Arena *arena = arena_create(1 << 20, 8192, 32);
-    AttemptTimings timings;
-    timings.attempt_start = 1000;
-    timings.parse_start = 5000;
-    timings.parse_end = timings.parse_start + 123456789;
-    timings.output_start = timings.parse_end + 7;
-    timings.output_end = timings.output_start + 2345678;
-    timings.attempt_end = timings.output_end + 999;
-    u64 saved_frequency = tsc_frequency;
-    tsc_frequency = 3000000000;
-    ConsoleCapture console;
-    run_print_timings(arena, &timings);
-    std::string text = console.finish();
-    tsc_frequency = saved_frequency;
-    platform_memory_release(arena, arena->reserved);
-    EXPECT_EQ(text,
-              "Reading - 123.45679M ticks - 0.041152s - 41.152263ms\n"
-              "Output - 2.34568M ticks - 0.000782s - 0.781893ms\n"
-              "Overall - 125.80747M ticks - 0.041936s - 41.935824ms\n");
-}
+static std::string benchmark_test_text(StringSlice slice) { return std::string((const char *)slice.bytes, slice.count); }
 
 // Every statistic distinct, so that each shows in its own place, and the
 // seconds come from the average (the median would give 1.333333s).
@@ -50,19 +25,19 @@ TEST(BenchmarkCommand, SummaryLineFromGivenStatistics) {
     statistics.p99 = 11000000000;
     statistics.max = 12345678901;
     StringSlice line = benchmark_format_summary(arena, SLICE_LITERAL("Attempt 01"), &statistics, 1500000000);
-    EXPECT_EQ(bench_test_text(line),
+    EXPECT_EQ(benchmark_test_text(line),
               "Attempt 01 - Average 3.00000 G ticks (2.000000s - 2000.000000ms - 2000000.000000us)(min: 1.02400 k, "
               "25%: 1.50000 G, median: 2.00000 G, 75%: 2.50000 G, 99%: 11.00000 G, max: 12.34568 G)\n");
     platform_memory_release(arena, arena->reserved);
 }
 
 // The most that one silent run of any attempt commits in a fresh arena.
-static u64 bench_test_single_run_commit() {
+static u64 benchmark_test_single_run_commit() {
     u64 most = 0;
     for (u32 index = 0; index < attempt_registry_size; index += 1) {
         Arena *arena = arena_create(1ull << 30, 8192, 32);
         AttemptTimings timings = {};
-        attempt_registry[index].entry(arena, &timings, 1);
+        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work);
         most = arena->committed > most ? arena->committed : most;
         arena_pop_to(arena, 0);
         platform_memory_release(arena, arena->reserved);
@@ -76,7 +51,7 @@ TEST(BenchmarkCommand, EveryRunGivesItsMemoryBack) {
     TempFolder folder;
     folder.write("measurements.txt", "a;1.0\nb;-1.5\nb;2.5\n");
     WorkingFolder working_folder(folder.path);
-    u64 single_run = bench_test_single_run_commit();
+    u64 single_run = benchmark_test_single_run_commit();
 
     Arena *arena = arena_create(1ull << 30, 8192, 32);
     u64 before = arena_position(arena);
