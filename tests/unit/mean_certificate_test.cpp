@@ -227,6 +227,8 @@ TEST_F(MeanCertificateTest, EdgeCasesThroughAttempt01) {
         // A mean too near 0 for its count and magnitude.
         {"-0.1 among 550,000 readings of +-4294967295.9",
          {{"4294967295.9", 275000, 42949672959}, {"-4294967295.9", 275000, -42949672959}, {"-0.1", 1, -1}}, nullptr},
+        {"0.1 after 1,000 readings of +-4294967295.9",
+         {{"4294967295.9", 500, 42949672959}, {"-4294967295.9", 500, -42949672959}, {"0.1", 1, 1}}, nullptr},
         // Certain.
         {"one 1.0", {{"1.0", 1, 10}}, "1.0"},
         {"-1.5 and 2.5", {{"-1.5", 1, -15}, {"2.5", 1, 25}}, "0.5"},
@@ -308,7 +310,7 @@ enum StationKind : u32 {
     KIND_ODD,             // with texts of other forms among them
     KIND_NEAR_HALFWAY,    // steered to within a few units of a halfway point
     KIND_NEAR_ZERO,       // steered to a sum of a few tenths
-    KIND_LARGE_REPEATED,  // one large reading over and over, a few others steering the mean to the bound's edge
+    KIND_LARGE_REPEATED,  // one large reading over and over (or it and its negation), steered to the bound's edge
     KIND_COUNT,
 };
 const char *const kind_names[KIND_COUNT] = {"common", "odd", "near halfway", "near zero", "large repeated"};
@@ -355,29 +357,32 @@ Station station_random(StationKind kind, Trials *trials) {
     u64 count_scale = trials->below(3);
     u64 count = 1 + trials->below(count_scale == 0 ? 10 : count_scale == 1 ? 200 : 3000);
     if (kind == KIND_LARGE_REPEATED) {
-        // Readings within a few hundred tenths of the largest, all of one sign
-        // or of both; the sum of the same reading over and over errs in the same
-        // direction step after step.
+        // Readings within a thousand tenths of the largest, all of one sign;
+        // the sum of the same reading over and over errs in the same direction
+        // step after step. Or mixed: one in three of them, the others negative
+        // and half as large, which leaves a sum near 0 whose errors on the way
+        // up do not cancel those on the way down.
         count = 2 + trials->below(trials->below(2) ? 500 : 20000);
         s64 sign = trials->below(4) == 0 ? -1 : 1;
         s64 repeated = sign * trials->between(42949672000, 42949672959);
         bool mixed = trials->below(4) == 0;
+        s64 opposite = -sign * trials->between(21474836000, 21474836479);
         for (u64 i = 0; i < count; i += 1) {
-            s64 tenths = (mixed && (i & 1)) ? -repeated : repeated;
+            s64 tenths = (mixed && i % 3 != 0) ? opposite : repeated;
             if (i + 4 >= count) tenths = sign * trials->between(42949672000, 42949672959);
             std::string text = std::to_string(tenths < 0 ? -tenths : tenths);
             text.insert(text.size() - 1, ".");
             station.readings.push_back({(tenths < 0 ? "-" : "") + text, tenths});
         }
-        // Steered to within a few bounds of a halfway point, so that both
-        // answers come up.
+        // Steered to within a few bounds of a halfway point, or with both
+        // signs of zero, so that both answers come up.
         Figures figures = station_figures(station);
         u64 bound = station_bound_units(count, figures.magnitude);
-        s128 halfway = station_nearest_halfway(figures.sum_tenths, count);
-        s128 offset = (s128)trials->below(3 * bound + 3);
+        // Small offsets more often than large ones.
+        s128 offset = (s128)trials->below(1 + trials->below(3 * bound + 3));
         if (trials->below(2)) offset = -offset;
         // 2T = halfway + offset must be even.
-        s128 twice = halfway + offset;
+        s128 twice = (mixed ? 0 : station_nearest_halfway(figures.sum_tenths, count)) + offset;
         if (twice % 2 != 0) twice += 1;
         s64 low = sign < 0 ? -42949672959 : 42949672000;
         s64 high = sign < 0 ? -42949672000 : 42949672959;
