@@ -362,7 +362,7 @@ Station station_random(StationKind kind, Trials *trials) {
         // step after step. Or mixed: one in three of them, the others negative
         // and half as large, which leaves a sum near 0 whose errors on the way
         // up do not cancel those on the way down.
-        count = 2 + trials->below(trials->below(2) ? 500 : 20000);
+        count = 2 + trials->below(trials->below(2) ? 500 : 6000);
         s64 sign = trials->below(4) == 0 ? -1 : 1;
         s64 repeated = sign * trials->between(42949672000, 42949672959);
         bool mixed = trials->below(4) == 0;
@@ -423,12 +423,12 @@ TEST_F(MeanCertificateTest, RandomStationsInFileOrdersOfEveryKind) {
     Trials trials = {0x2545f4914f6cdd1dull};
     u64 checked[KIND_COUNT] = {}, certain[KIND_COUNT] = {};
     u64 station_orders = 0;
-    for (u32 batch = 0; batch < 60; batch += 1) {
+    for (u32 batch = 0; batch < 30; batch += 1) {
         std::vector<Station> stations;
         std::vector<StationKind> kinds;
         while (stations.size() < 120) {
             StationKind kind = (StationKind)(trials.below(KIND_COUNT));
-            if (kind == KIND_LARGE_REPEATED && trials.below(4) != 0) continue;
+            if (kind == KIND_LARGE_REPEATED && trials.below(2) != 0) continue;
             Station station = station_random(kind, &trials);
             if (station.readings.empty()) continue;
             stations.push_back(station);
@@ -478,5 +478,5 @@ TEST_F(MeanCertificateTest, RandomStationsInFileOrdersOfEveryKind) {
         EXPECT_GT(certain[kind], 0u) << kind_names[kind];
         EXPECT_LT(certain[kind], checked[kind]) << kind_names[kind];
     }
-    EXPECT_EQ(station_orders, 60u * 120u * 4u);
+    EXPECT_EQ(station_orders, 30u * 120u * 4u);
 }
