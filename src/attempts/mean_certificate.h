@@ -7,9 +7,9 @@
 // u = 2^-53 and mu = T / (10n), the exact mean:
 //
 // - A reading of t tenths, integer part i and tenths digit d (0 to 255), is
-//   parsed as fl(i + fl(d * c)) with c = fl(0.1) = 0.1 * (1 + 2^-54): within
-//   u * |t| / 10 + 1.5u * d / 10 (1 + 2u) <= 3u * |t| / 10 of t / 10, since
-//   d / 10 <= |t| / 10. So the n readings add up to T / 10 within 3u * n * L / 10.
+//   parsed as fl(i + fl(d * c)), c = fl(0.1) = 0.1 * (1 + 2^-54): within
+//   u|t| / 10 + 1.5u(1 + 2u) d / 10 <= 3u|t| / 10 of t / 10, as d <= |t|. So
+//   the n parsed readings add up to T / 10 within 3u * n * L / 10.
 // - The k-th addition errs by at most u times its exact result, and the exact
 //   sum of the first k parsed readings is at most k * (1 + 3u) * L / 10 in
 //   magnitude, whatever their order; with the earlier errors compounded by at
@@ -21,20 +21,22 @@
 //   away from zero, exactly. For |x| >= 0.01 it scales x by 10^p, p <= 22, as
 //   an exact double-double product P of 18 or 19 digits, truncates P to an
 //   integer within 1 of it and rounds that integer at the tenths. A double that
-//   is no halfway point k.k5 is never within 2.2 units of P's from one: with
+//   is no halfway point h = k.k5 lies more than 2.2 units of P from one: with
 //   x = m * 2^q, 2^52 <= m < 2^53 and q <= -2, 20x - (2k + 1) is 2^q times a
 //   nonzero multiple of 4, so |x - h| >= 2^q / 5, and 10^p > 10^17 / 2^(53 + q).
 //   Smaller magnitudes print as a zero; the sign is the sign bit's. So the
 //   formatter needs no margin.
 //
 // So the text is certain when mu +- B holds no halfway point and, for a mean
-// that rounds to a zero, not 0 either. In units of 1 / (20n) the distances are
-// whole numbers: from (2T + n) mod 2n to the halfway points, 2|T| to zero; and
-// 20nB <= n * L * (n + 11 + ceil((n + 1) / 1024)) / 2^53. The decision compares
-// 128-bit integers and rounds nothing. A zero sum, a halfway mean, a mean whose
-// interval holds 0 or a count past 2^40 is refused, and the caller adds that
-// station in file order. A certain mean's text is also that of fl(T / 10) / n,
-// which lies within B of mu, so that double is the sum to place.
+// that rounds to a zero, not 0 either. In units of 1 / (20n) the mean is 2T,
+// the halfway points are the odd multiples of n, so the distances are whole
+// numbers: r or 2n - r to the nearest halfway point, r = (2T + n) mod 2n, and
+// 2|T| to zero; and 20nB <= n * L * (n + 11 + ceil((n + 1) / 1024)) / 2^53.
+// The decision compares 128-bit integers and rounds nothing. A zero sum, a
+// halfway mean, a mean whose interval holds 0 or a count past 2^40 is refused,
+// and the caller adds that station in file order. A certain mean's text is
+// also that of fl(fl(T / 10) / n): fl(T / 10) is within u|T| / 10 of T / 10,
+// well inside the sum's bound, so that double is the sum to place.
 #pragma once
 
 #include "../platform/base_types.h"
