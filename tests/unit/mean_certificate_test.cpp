@@ -14,6 +14,7 @@
 
 #include "attempts/attempt_01.h"
 #include "attempts/mean_certificate.h"
+#include "generate/generator.h"
 #include "memory/format.h"
 #include "platform/platform.h"
 
@@ -30,12 +31,7 @@ struct Station {
 
 struct Trials {
     u64 state;
-    u64 next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
+    u64 next() { return state = xorshift64_step(state); }
     u64 below(u64 limit) { return next() % limit; }
     s64 between(s64 low, s64 high) { return low + (s64)below((u64)(high - low + 1)); }
 };
