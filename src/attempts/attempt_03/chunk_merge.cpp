@@ -1,6 +1,6 @@
 #include "chunk_merge.h"
 
-#include "tenths_mean.h"
+#include "../shared/tenths_mean.h"
 
 enum : u32 {
     // How many stations ahead the merge asks for a table's stations, and half
