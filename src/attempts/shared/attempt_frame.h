@@ -7,6 +7,7 @@
 #include "attempt_timings.h"
 #include "kernel_level.h"
 #include "mapped_file.h"
+#include "result_line.h"
 #include "station_map.h"
 
 // How an attempt is to run. The tool runs every attempt with all of it zero,
@@ -49,6 +50,10 @@ struct AttemptWork {
 // Runs the work on "measurements.txt" as the tool runs it and writes the result
 // line unless silent is 1.
 void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work);
+
+// The same run, with the result line kept in the arena instead of written
+// (result_line_capture), where it stays with the attempt's tables.
+ResultLineText *attempt_frame_capture(Arena *arena, const AttemptWork *work);
 
 // The work on bytes that are already in memory, without stamps or output: set-up
 // and aggregation into a fresh result table, which stays in the arena.
