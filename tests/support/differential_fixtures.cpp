@@ -75,17 +75,17 @@ static std::string fixture_long_station(u32 count) {
     return lines + "after;2.0\n";
 }
 
-// 6,000 names over about 4 MiB, a window of 2,500 of them moving on by 1,250
-// a MiB: a MiB holds 3,750 names, two hold 5,000. Each name's readings take turns: with `halfway` 0.3 and 0.0, whose
+// About 6,000 names over 2.25 MiB, a window of 2,000 of them moving on by
+// 1,800 a MiB: a MiB holds 3,800 names, two hold 5,600. Each name's readings take turns: with `halfway` 0.3 and 0.0, whose
 // exact mean lies halfway between two tenths at every even count; otherwise
 // two of the name's own that are 0.2 apart, a mean far from halfway.
 static std::string fixture_moving_names(bool halfway) {
     const u64 megabyte = 1ull << 20;
     std::vector<u32> seen(6000, 0);
     std::string lines;
-    for (u32 i = 0; lines.size() < 4 * megabyte + megabyte / 5; i += 1) {
-        u64 window = lines.size() * 1250 / megabyte;
-        u32 name = (u32)((window + (u64)i * 997 % 2500) % 6000);
+    for (u32 i = 0; lines.size() < 2 * megabyte + megabyte / 4; i += 1) {
+        u64 window = lines.size() * 1800 / megabyte;
+        u32 name = (u32)((window + (u64)i * 997 % 2000) % 6000);
         u32 turn = seen[name]++ % 2;
         int tenths = halfway ? 3 * (int)(1 - turn) : 10 + (int)(name % 397) + 2 * (int)turn;
         lines += "w" + std::to_string(name) + ";" + fixture_tenths_text(tenths) + "\n";
@@ -402,12 +402,12 @@ std::vector<DifferentialFixture> differential_fixtures() {
     fixtures.push_back({"a tiny positive mean whose file-order sum is negative", fixture_drifting_sum(true)});
     fixtures.push_back({"a station of very many readings", fixture_long_station(150000)});
     // Names in windows that move along the file, so that a table of Attempt 03
-    // that reads one claim of the tool's size holds fewer names than its limit
-    // and one that reads two holds more: whether the file is read again
-    // depends on which worker claimed what. Either way the line is Attempt
+    // that reads one claim of the tool's size (1 MiB here) holds fewer names
+    // than its limit and one that reads two holds more: whether the file is
+    // read again depends on which worker claimed what. Either way the line is Attempt
     // 01's, with means of the exact sum that print otherwise or not.
-    fixtures.push_back({"6000 names in moving windows, halfway means", fixture_moving_names(true)});
-    fixtures.push_back({"6000 names in moving windows", fixture_moving_names(false)});
+    fixtures.push_back({"names in moving windows, halfway means", fixture_moving_names(true)});
+    fixtures.push_back({"names in moving windows", fixture_moving_names(false)});
     return fixtures;
 }
 
