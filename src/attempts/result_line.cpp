@@ -8,13 +8,24 @@
 // that fits a signed 32-bit int, and one write of Linux takes less than 2 GiB.
 enum : u32 { RESULT_LINE_NAME_PIECE = 1u << 30 };
 
-// The entry of a name too long to format: the same bytes as the one format,
-// whose "%.*s" ends the name at a NUL byte.
+// Where "%.*s" ends the name: at its first NUL byte, if it has one. Eight
+// bytes at a time up to the word that holds it, since the name is gigabytes.
+static u32 result_line_name_end(StringSlice name) {
+    u32 count = 0;
+    for (; name.count - count >= 8; count += 8) {
+        u64 word;
+        __builtin_memcpy(&word, name.bytes + count, 8);
+        if ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) break;
+    }
+    while (count < name.count && name.bytes[count] != 0) count += 1;
+    return count;
+}
+
+// The entry of a name too long to format: the same bytes as the one format.
 static void result_line_emit_long(Arena *arena, const StationStats *slot, f64 mean, bool first,
                                   ResultLineSink *sink, void *context) {
     if (sink && !first) sink(context, SLICE_LITERAL(", "));
-    u32 count = 0;
-    while (count < slot->name.count && slot->name.bytes[count] != 0) count += 1;
+    u32 count = result_line_name_end(slot->name);
     for (u32 done = 0; done < count;) {
         u32 left = count - done;
         u32 piece = left < RESULT_LINE_NAME_PIECE ? left : RESULT_LINE_NAME_PIECE;
