@@ -480,12 +480,18 @@ TEST(GenerateCommand, WindowsCtrlCLeavesTheEarlierFileAndNoPartialFile) {
     folder.write("measurements.txt", EARLIER_FILE);
     bool stopped = false;
     ToolRunOptions options;
+    // Should the stop fail, the run ends at a gibibyte, not 13.8 GB.
+    options.file_size_limit = 1ull << 30;
     options.while_running = [&](int tool) {
         ASSERT_GT(tool, 0) << "the tool's process was not found";
         std::string partial = folder.file("measurements.txt.partial");
-        std::error_code missing;
-        for (int poll = 0; poll < 30000 && std::filesystem::file_size(partial, missing) == 0; poll += 1) usleep(1000);
-        if (!missing) {
+        auto has_lines = [&] {
+            std::error_code missing;
+            uintmax_t size = std::filesystem::file_size(partial, missing);
+            return !missing && size > 0;
+        };
+        for (int poll = 0; poll < 30000 && !has_lines(); poll += 1) usleep(1000);
+        if (has_lines()) {
             ToolResult run = tool_run({"run"}, folder.path);
             EXPECT_EQ(run.exit_code, 0u);
             EXPECT_NE(run.out.find(EARLIER_RESULT), std::string::npos) << run.out;

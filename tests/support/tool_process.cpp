@@ -156,6 +156,8 @@ static int tool_wine_program_process(const std::vector<std::string> &command) {
             if (process <= 0) continue;
             std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
             std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // Wine rewrites the arguments in place and pads them with NULs.
+            while (line.size() > expected.size() && line.back() == '\0') line.pop_back();
             if (line == expected) found = process;
         }
         closedir(processes);
@@ -167,7 +169,8 @@ static int tool_wine_program_process(const std::vector<std::string> &command) {
 
 static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, const std::string &folder,
                                     std::string *report, bool output_reader_gone = false,
-                                    const std::function<void(int)> &while_running = nullptr) {
+                                    const std::function<void(int)> &while_running = nullptr,
+                                    uint64_t file_size_limit = 0) {
     const char *launcher = getenv("STATIONBENCH_WINE_LAUNCHER");
     const char *wine = getenv("STATIONBENCH_WINE");
     if (!launcher) {
@@ -188,6 +191,7 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     command.insert(command.end(), arguments.begin(), arguments.end());
     ToolRunOptions options;
     options.output_reader_gone = output_reader_gone;
+    options.file_size_limit = file_size_limit;
     if (while_running) {
         // The program's own process, not the launcher's.
         std::vector<std::string> program(arguments.begin(), arguments.end());
@@ -207,14 +211,14 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
 }
 
 static ToolResult tool_wine_run(const std::vector<std::string> &arguments, const std::string &folder,
-                                bool with_console, bool output_reader_gone = false,
-                                const std::function<void(int)> &while_running = nullptr) {
+                                bool with_console, const ToolRunOptions &options = ToolRunOptions()) {
     std::vector<std::string> command;
     if (!with_console) command.push_back("--without-console");
     command.push_back(tool_wine_path(tool_wine_tool()));
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::string report;
-    SpawnResult spawned = tool_wine_launch(command, folder, &report, output_reader_gone, while_running);
+    SpawnResult spawned = tool_wine_launch(command, folder, &report, options.output_reader_gone, options.while_running,
+                                           options.file_size_limit);
     ToolResult result{};
     result.out = spawned.out;
     result.err = spawned.err;
@@ -263,11 +267,11 @@ ToolResult tool_run(const std::vector<std::string> &arguments, const std::string
 ToolResult tool_run_with(const std::vector<std::string> &arguments, const std::string &folder,
                          const ToolRunOptions &options) {
     if (tool_wine_tool()) {
-        if (options.file_size_limit != 0 || options.address_space_limit != 0 || !options.blocked_signals.empty() ||
-            options.tool_path || options.program_name) {
-            ADD_FAILURE() << "the Windows runner takes no limit, signal mask, other build or program name";
+        if (options.address_space_limit != 0 || !options.blocked_signals.empty() || options.tool_path ||
+            options.program_name) {
+            ADD_FAILURE() << "the Windows runner takes no address space limit, signal mask, other build or program name";
         }
-        return tool_wine_run(arguments, folder, true, options.output_reader_gone, options.while_running);
+        return tool_wine_run(arguments, folder, true, options);
     }
     std::vector<std::string> command = {options.tool_path ? options.tool_path : STATIONBENCH_TOOL_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());

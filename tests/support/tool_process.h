@@ -28,8 +28,9 @@ struct ToolRunOptions {
     bool output_reader_gone = false;
     // The size of any file that the tool writes limited to this many bytes (0:
     // no limit): a stand-in for a disk that fills up. The tool starts with the
-    // default action for SIGXFSZ, as a shell leaves it. Linux only, as are the
-    // two below.
+    // default action for SIGXFSZ, as a shell leaves it. Under Wine the signal
+    // ends the Windows tool at the limit, which makes it only a cap on a run
+    // that goes on too long. The two below are Linux only.
     uint64_t file_size_limit = 0;
     // The tool's address space limited to this many bytes (0: no limit), as
     // `ulimit -v` limits it.

@@ -313,3 +313,31 @@ TEST(PlatformFilesDeathTest, AFileNoLongerNamedStays) {
     EXPECT_EXIT(platform_test_fatal_after_disarm(folder.path), testing::ExitedWithCode(2), "");
     EXPECT_TRUE(std::filesystem::exists(folder.file(PARTIAL_NAME)));
 }
+
+// A reader of the old file, such as a run that maps it: Linux replaces the
+// name and the reader keeps the old file; Windows replaces no file that is
+// open without shared deletion, and the new file goes.
+TEST(PlatformFiles, ReplaceWhileAReaderHoldsTheOldFile) {
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\n");
+    PlatformHandle reader = platform_file_open_read(folder.file("measurements.txt").c_str());
+    ASSERT_NE(reader, PLATFORM_INVALID_HANDLE);
+    PlatformHandle file = platform_test_partial(folder, "b;2.5\n");
+    platform_last_error_clear();
+    u32 replaced = platform_file_replace(file, folder.file(PARTIAL_NAME).c_str(), folder.file("measurements.txt").c_str());
+    u32 code = platform_last_error();
+    u64 size = 0;
+    EXPECT_NE(platform_file_size(reader, &size), 0u);
+    platform_file_close(reader);
+    EXPECT_EQ(size, 6u);
+    EXPECT_FALSE(std::filesystem::exists(folder.file(PARTIAL_NAME)));
+#ifdef _WIN32
+    EXPECT_EQ(replaced, 0u);
+    EXPECT_NE(code, 0u);  // 5 under Wine
+    EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
+#else
+    (void)code;
+    EXPECT_NE(replaced, 0u);
+    EXPECT_EQ(folder.read("measurements.txt"), "b;2.5\n");
+#endif
+}
