@@ -1,8 +1,9 @@
 // Coverage-guided fuzzing of every attempt against Attempt 01: each input goes,
 // as a whole measurements file, right against an inaccessible page and through
-// every registered attempt with every scan kernel this processor supports
-// (differential.h). A difference in the result line, a read outside the bytes
-// or any sanitizer report ends the run, and libFuzzer saves the input.
+// every registered attempt in every shape of its row and at every kernel level
+// this processor supports (differential.h). A difference in the result line, a
+// read outside the bytes or any sanitizer report ends the run, and libFuzzer
+// saves the input.
 #include <stdio.h>
 #include <sys/auxv.h>
 

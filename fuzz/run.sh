@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the fuzzer with clang and libFuzzer in build-fuzz, replays the seed
 # corpus (fuzz/corpus), and then fuzzes for a bounded time: every input goes
-# through every attempt and scan kernel against Attempt 01 (attempts_fuzzer.cpp).
+# through every attempt, in every shape and at every kernel level, against
+# Attempt 01 (attempts_fuzzer.cpp).
 #
 #   fuzz/run.sh                                  (60 seconds of fuzzing)
 #   STATIONBENCH_FUZZ_SECONDS=3600 fuzz/run.sh   (an hour)
@@ -38,7 +39,8 @@ echo "Replaying the seed corpus ($(ls "$root/fuzz/corpus" | wc -l) inputs)..."
 "$fuzzer" -runs=0 -artifact_prefix="$build/findings/" "$root/fuzz/corpus"
 
 echo "Fuzzing for $seconds seconds..."
-# Inputs longer than the scan's 16 KiB chunk reach its chunk boundaries, and
-# those longer than two of Attempt 02's 32 KiB spans its second cursor.
+# Inputs longer than two of the in-order scan's 32 KiB spans reach its second
+# cursor; the small chunks of the registry's test shapes cross chunk boundaries
+# at any length.
 "$fuzzer" -max_total_time="$seconds" -max_len=70000 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$build/findings/" "$build/corpus" "$root/fuzz/corpus"

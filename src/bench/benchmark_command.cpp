@@ -29,27 +29,27 @@ u32 run_benchmark(Arena *arena) {
         const Attempt *attempt = &attempt_registry[attempt_index];
         int label_count = (int)attempt->label.count;
         const char *label = (const char *)attempt->label.bytes;
-        u64 attempt_position = arena_position(arena);
+        ArenaScratch attempt_scratch = arena_scratch_begin(arena);
 
         AttemptTimings warmup_timings = {};
         for (u32 warmup = 0; warmup < BENCHMARK_WARMUP_RUNS; warmup += 1) {
-            u64 run_position = arena_position(arena);
+            ArenaScratch scratch = arena_scratch_begin(arena);
             console_write(format_to_arena(arena, "%.*s - Warmup #%lu\n", label_count, label, (unsigned long)warmup));
-            attempt->entry(arena, &warmup_timings, 1);
-            arena_pop_to(arena, run_position);
+            attempt_frame_run(arena, &warmup_timings, 1, attempt->work);
+            arena_scratch_end(scratch);
         }
 
         AttemptTimings measured_timings[BENCHMARK_MEASURED_RUNS] = {};
         for (u32 run = 0; run < BENCHMARK_MEASURED_RUNS; run += 1) {
-            u64 run_position = arena_position(arena);
+            ArenaScratch scratch = arena_scratch_begin(arena);
             console_write(format_to_arena(arena, "%.*s - Benchmark Run #%lu\n", label_count, label, (unsigned long)run));
-            attempt->entry(arena, &measured_timings[run], 1);
-            arena_pop_to(arena, run_position);
+            attempt_frame_run(arena, &measured_timings[run], 1, attempt->work);
+            arena_scratch_end(scratch);
         }
 
         RunStatistics statistics;
         compute_run_statistics(&statistics, arena, measured_timings);
-        arena_pop_to(arena, attempt_position);
+        arena_scratch_end(attempt_scratch);
 
         // Made after the pop, so it stays allocated for the closing repeat.
         summaries[attempt_index] = benchmark_format_summary(arena, attempt->label, &statistics, tsc_frequency);

@@ -24,7 +24,7 @@ u32 run_attempt(Arena *arena, u32 attempt_index) {
     console_write(format_to_arena(arena, "Running Attempt index %lu...\n", (unsigned long)attempt_index));
     tsc_frequency = calibrate_tsc(100);
     clock_warm_up();
-    attempt_registry[attempt_index].entry(arena, &timings, 0);
+    attempt_frame_run(arena, &timings, 0, attempt_registry[attempt_index].work);
     run_print_timings(arena, &timings);
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../attempts/attempt_timings.h"
+#include "../attempts/shared/attempt_timings.h"
 #include "../memory/arena.h"
 
 // The run command: one attempt, its result line and its timing lines.

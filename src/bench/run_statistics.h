@@ -1,7 +1,7 @@
 // The average and order statistics of the measured runs' overall durations.
 #pragma once
 
-#include "../attempts/attempt_timings.h"
+#include "../attempts/shared/attempt_timings.h"
 #include "../memory/arena.h"
 
 enum : u32 { BENCHMARK_MEASURED_RUNS = 32 };

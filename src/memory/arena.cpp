@@ -101,3 +101,20 @@ void arena_pop_to(Arena *arena, u64 position) {
     u64 offset = position - block->base_position;
     if (offset < block->position) block->position = offset;
 }
+
+void *arena_push_aligned(Arena *arena, u64 size, u64 alignment) {
+    u64 own = arena->current->alignment;
+    if (alignment <= own) return arena_push(arena, size);
+    // Every push starts at a multiple of the arena's alignment, so this much
+    // more holds an aligned start, even in a block chained for it.
+    u8 *bytes = (u8 *)arena_push(arena, size + alignment - own);
+    return bytes + ((alignment - ((u64)bytes & (alignment - 1))) & (alignment - 1));
+}
+
+void *arena_push_aligned_zero(Arena *arena, u64 size, u64 alignment) {
+    void *bytes = arena_push_aligned(arena, size, alignment);
+    __builtin_memset(bytes, 0, size);
+    return bytes;
+}
+
+void *arena_push_zero(Arena *arena, u64 size) { return arena_push_aligned_zero(arena, size, 1); }

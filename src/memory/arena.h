@@ -24,3 +24,22 @@ Arena *arena_create(u64 reserve_size, u64 commit_size, u64 alignment);
 void *arena_push(Arena *arena, u64 size);
 u64 arena_position(Arena *arena);
 void arena_pop_to(Arena *arena, u64 position);
+
+// Like arena_push, at a multiple of `alignment` (a power of two), however it
+// compares with the arena's own alignment.
+void *arena_push_aligned(Arena *arena, u64 size, u64 alignment);
+
+// Like arena_push_aligned, with every byte zero: popped memory comes back as
+// the pushes before left it.
+void *arena_push_aligned_zero(Arena *arena, u64 size, u64 alignment);
+void *arena_push_zero(Arena *arena, u64 size);
+
+// Memory taken for a while: the position at the beginning, popped back to at
+// the end. Scopes end in the reverse order of their beginning.
+struct ArenaScratch {
+    Arena *arena;
+    u64 position;
+};
+
+static inline ArenaScratch arena_scratch_begin(Arena *arena) { return {arena, arena_position(arena)}; }
+static inline void arena_scratch_end(ArenaScratch scratch) { arena_pop_to(scratch.arena, scratch.position); }

@@ -14,7 +14,7 @@ enum : u32 {
 // XCR0: the system saves and restores the SSE and the upper AVX register halves.
 static const u64 XCR0_SSE_AND_AVX_STATE = 0x6;
 
-u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, u64 xcr0) {
+u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, ProcessorXcr0Read *read_xcr0) {
     u32 features = 0;
     if (leaf1_ecx & CPUID_LEAF1_ECX_POPCNT) features |= PROCESSOR_FEATURE_POPCNT;
     if (leaf7_ebx & CPUID_LEAF7_EBX_BMI1) features |= PROCESSOR_FEATURE_BMI1;
@@ -22,9 +22,15 @@ u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, u64 xcr0) {
     // AVX2 instructions fault unless the system has enabled the AVX state, which
     // only XGETBV tells; a processor that has AVX2 is not enough.
     bool avx_state = (leaf1_ecx & CPUID_LEAF1_ECX_OSXSAVE) && (leaf1_ecx & CPUID_LEAF1_ECX_AVX) &&
-                     (xcr0 & XCR0_SSE_AND_AVX_STATE) == XCR0_SSE_AND_AVX_STATE;
+                     (read_xcr0() & XCR0_SSE_AND_AVX_STATE) == XCR0_SSE_AND_AVX_STATE;
     if (avx_state && (leaf7_ebx & CPUID_LEAF7_EBX_AVX2)) features |= PROCESSOR_FEATURE_AVX2;
     return features;
+}
+
+static u64 processor_read_xcr0() {
+    u32 low, high;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return ((u64)high << 32) | low;
 }
 
 u32 processor_features() {
@@ -36,11 +42,5 @@ u32 processor_features() {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
         leaf7_ebx = ebx;
     }
-    u64 xcr0 = 0;
-    if (leaf1_ecx & CPUID_LEAF1_ECX_OSXSAVE) {
-        u32 low, high;
-        __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-        xcr0 = ((u64)high << 32) | low;
-    }
-    return processor_features_from(leaf1_ecx, leaf7_ebx, xcr0);
+    return processor_features_from(leaf1_ecx, leaf7_ebx, processor_read_xcr0);
 }

@@ -15,6 +15,11 @@ enum : u32 {
 // The PROCESSOR_FEATURE_ bits that this processor and system support.
 u32 processor_features();
 
-// The processor's features from the raw CPUID words: leaf 1 ECX, leaf 7 EBX, and
-// the system's XCR0 (0 when leaf 1 reports no OSXSAVE).
-u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, u64 xcr0);
+// Reads XCR0, the state components that the system saves (XGETBV with ECX 0).
+typedef u64 ProcessorXcr0Read();
+
+// The processor's features from the raw CPUID words, leaf 1 ECX and leaf 7 EBX,
+// and the system's XCR0 from `read_xcr0`, which is called only when leaf 1
+// reports OSXSAVE (without it XGETBV is an invalid instruction) and AVX
+// (without it no state needs asking about).
+u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, ProcessorXcr0Read *read_xcr0);

@@ -7,7 +7,6 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,32 +14,6 @@
 #include "tool_process.h"
 
 static const uint64_t MIB = 1ull << 20;
-
-// The attempts as `help` lists them: "  N  Label" under "Attempts:".
-struct ListedAttempt {
-    std::string index;
-    std::string label;
-};
-
-static std::vector<ListedAttempt> listed_attempts() {
-    std::vector<ListedAttempt> attempts;
-    TempFolder folder;
-    std::istringstream lines(tool_run({"help"}, folder.path).out);
-    bool listing = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "Attempts:") {
-            listing = true;
-            continue;
-        }
-        if (!listing) continue;
-        std::istringstream words(line);
-        ListedAttempt attempt;
-        if (!(words >> attempt.index)) break;
-        std::getline(words >> std::ws, attempt.label);
-        attempts.push_back(attempt);
-    }
-    return attempts;
-}
 
 static ToolResult run_limited(const std::vector<std::string> &arguments, const std::string &folder, uint64_t limit,
                               const char *tool_path = nullptr) {
@@ -66,11 +39,10 @@ TEST(AddressSpaceLimit, EveryCommandRunsInOneGibibyte) {
     EXPECT_EQ(help.err, "");
     EXPECT_NE(help.out.find("Usage: stationbench COMMAND"), std::string::npos) << help.out;
 
-    std::vector<ListedAttempt> attempts = listed_attempts();
-    ASSERT_FALSE(attempts.empty());
-    for (const ListedAttempt &attempt : attempts) {
-        SCOPED_TRACE(attempt.label);
-        ToolResult run = run_limited({"run", attempt.index}, folder.path, limit);
+    ASSERT_FALSE(tool_attempt_indices().empty());
+    for (const std::string &index : tool_attempt_indices()) {
+        SCOPED_TRACE(index);
+        ToolResult run = run_limited({"run", index}, folder.path, limit);
         EXPECT_TRUE(run.exited);
         EXPECT_EQ(run.exit_code, 0u);
         EXPECT_EQ(run.err, "");
@@ -115,8 +87,8 @@ TEST(AddressSpaceLimit, AWorkerThatCannotStartEndsWithTheSystemMessage) {
     ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
     if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "with one processor Attempt 03 starts no worker";
     std::string index;
-    for (const ListedAttempt &attempt : listed_attempts()) {
-        if (attempt.label == "Attempt 03") index = attempt.index;
+    for (size_t i = 0; i < tool_attempt_labels().size(); i += 1) {
+        if (tool_attempt_labels()[i] == "Attempt 03") index = std::to_string(i);
     }
     ASSERT_FALSE(index.empty()) << "help lists no Attempt 03";
     TempFolder folder;

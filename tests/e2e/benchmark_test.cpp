@@ -31,8 +31,8 @@ TEST(BenchmarkCommand, ProgressSummaryAndRepeat) {
     EXPECT_EQ(result.err, "");
 
     // Every attempt of the registry in turn: 4 warm-ups, 32 runs and a summary.
-    const char *const labels[] = {"Attempt 01", "Attempt 02", "Attempt 03"};
-    const unsigned attempts = sizeof(labels) / sizeof(labels[0]);
+    const std::vector<std::string> &labels = tool_attempt_labels();
+    const unsigned attempts = (unsigned)labels.size();
     const unsigned per_attempt = 4 + 32 + 1;
     std::vector<std::string> lines = lines_of(result.out);
     ASSERT_EQ(lines.size(), attempts * per_attempt + 3 + attempts) << result.out;

@@ -21,8 +21,6 @@
 
 static const char RUNNING_LINE[] = "Running Attempt index 0...\n";
 
-// Every registered attempt prints the same result line.
-static const char *const ATTEMPT_INDICES[] = {"0", "1", "2"};
 
 // "Reading - 1.23457M ticks - 0.000514s - 0.514403ms" and its two siblings.
 static const std::regex TIMING_LINES(
@@ -58,12 +56,10 @@ struct ResultCase {
     const char *what;
     std::string file;
     std::string expected;
-    // Where it differs, the line of an attempt that prints the mean of the
-    // exact sum (Attempt 03).
+    // Where it differs, the line of an attempt that may print the mean of the
+    // exact sum instead; Attempt 01 (index 0) never does.
     std::string expected_with_exact_sum = "";
 };
-
-static const char EXACT_SUM_ATTEMPT_INDEX[] = "2";
 
 TEST(RunCommand, ResultLines) {
     // Home slots (djb2 & 511): a 6, b 7, gw 3, Ab and BA 264, gs and wc 511.
@@ -101,11 +97,16 @@ TEST(RunCommand, ResultLines) {
     for (const ResultCase &test_case : cases) {
         SCOPED_TRACE(test_case.what);
         folder.write("measurements.txt", test_case.file);
-        for (const char *index : ATTEMPT_INDICES) {
+        // Every attempt prints Attempt 01's line; which attempts may print the
+        // exact sum's mean is their row's business, held by the differential
+        // suite, so here any but the first may.
+        for (const std::string &index : tool_attempt_indices()) {
             SCOPED_TRACE(index);
-            bool exact_sum = !test_case.expected_with_exact_sum.empty() && strcmp(index, EXACT_SUM_ATTEMPT_INDEX) == 0;
-            EXPECT_EQ(run_result_line({"run", index}, folder, index),
-                      exact_sum ? test_case.expected_with_exact_sum : test_case.expected);
+            std::string line = run_result_line({"run", index}, folder, index.c_str());
+            if (index != "0" && !test_case.expected_with_exact_sum.empty() && line == test_case.expected_with_exact_sum) {
+                continue;
+            }
+            EXPECT_EQ(line, test_case.expected);
         }
     }
 }
@@ -179,7 +180,9 @@ TEST(RunCommand, MoreThan512NamesKeepsTheFirst512) {
     EXPECT_NE(expected.find("Station 511="), std::string::npos);
     TempFolder folder;
     folder.write("measurements.txt", file);
-    for (const char *index : ATTEMPT_INDICES) EXPECT_EQ(run_result_line({"run", index}, folder, index), expected);
+    for (const std::string &index : tool_attempt_indices()) {
+        EXPECT_EQ(run_result_line({"run", index}, folder, index.c_str()), expected);
+    }
 }
 
 TEST(RunCommand, FileOfExactlyOnePage) {
@@ -200,8 +203,8 @@ TEST(RunCommand, FileOfExactlyOnePage) {
         model_add(slots, first_name, 1.0);
         for (long i = 0; i < lines; i += 1) model_add(slots, "s", 2.0);
         folder.write("measurements.txt", file);
-        for (const char *index : ATTEMPT_INDICES) {
-            EXPECT_EQ(run_result_line({"run", index}, folder, index), model_result(slots));
+        for (const std::string &index : tool_attempt_indices()) {
+            EXPECT_EQ(run_result_line({"run", index}, folder, index.c_str()), model_result(slots));
         }
     }
 }
@@ -216,16 +219,21 @@ TEST(RunCommand, IndexSelectsOrRefuses) {
         EXPECT_EQ(run_result_line(arguments, folder), "{a=1.0/1.0/1.0}\n");
     }
     struct Refused {
-        const char *index;
-        const char *shown;
+        std::string index;
+        std::string shown;
     };
-    const Refused refused[] = {{"3", "3"}, {"4294967299", "3"}, {"4294967295", "4294967295"}, {"07", "7"}};
+    // The first index past the registry, also as 2^32 more and with a
+    // leading zero, and the largest.
+    const size_t count = tool_attempt_labels().size();
+    const std::string past = std::to_string(count);
+    const Refused refused[] = {
+        {past, past}, {std::to_string(4294967296ull + count), past}, {"4294967295", "4294967295"}, {"0" + past, past}};
     for (const Refused &test_case : refused) {
         SCOPED_TRACE(test_case.index);
         ToolResult result = tool_run({"run", test_case.index}, folder.path);
         EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.out, std::string("Invalid Attempt index ") + test_case.shown +
-                                  " - Valid attempts are from 0 to 2\n");
+        EXPECT_EQ(result.out, "Invalid Attempt index " + test_case.shown + " - Valid attempts are from 0 to " +
+                                  std::to_string(count - 1) + "\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
     }
@@ -261,14 +269,14 @@ static void prepare_fatal_case(const TempFolder &folder, const FatalCase &test_c
 
 TEST(RunCommand, UnusableFileEndsWithTheSystemMessage) {
     for (const FatalCase &test_case : FATAL_CASES) {
-        for (const char *index : ATTEMPT_INDICES) {
+        for (const std::string &index : tool_attempt_indices()) {
             SCOPED_TRACE(test_case.what);
             SCOPED_TRACE(index);
             TempFolder folder;
             prepare_fatal_case(folder, test_case);
             ToolResult result = tool_run({"run", index}, folder.path);
             EXPECT_TRUE(result.exited);
-            EXPECT_EQ(result.out, std::string("Running Attempt index ") + index + "...\n");
+            EXPECT_EQ(result.out, "Running Attempt index " + index + "...\n");
             uint32_t code = fatal_case_code(test_case);
             EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(code));
             EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
@@ -305,15 +313,18 @@ static bool test_process_has_ended(int process) {
 // kills without a word.
 TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
     if (tool_is_windows()) GTEST_SKIP() << "Windows lets no other program shorten a file that is mapped";
-    // Attempt 01 on the one thread; Attempt 03 meets the missing pages on
-    // whichever of its threads reads them.
+    // Every attempt: on the one thread, or on whichever of its threads reads
+    // the missing pages; with SIGBUS as a shell leaves it, and blocked.
     struct ShortenedCase {
-        const char *index;
+        std::string index;
         bool bus_blocked;
     };
-    const ShortenedCase cases[] = {{"0", false}, {"2", false}, {"0", true}, {"2", true}};
+    std::vector<ShortenedCase> cases;
+    for (bool bus_blocked : {false, true}) {
+        for (const std::string &index : tool_attempt_indices()) cases.push_back({index, bus_blocked});
+    }
     for (const ShortenedCase &test_case : cases) {
-        const char *index = test_case.index;
+        const std::string &index = test_case.index;
         SCOPED_TRACE(index);
         SCOPED_TRACE(test_case.bus_blocked ? "SIGBUS blocked by the parent" : "SIGBUS as a shell leaves it");
         TempFolder folder;
@@ -351,7 +362,7 @@ TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
         ToolResult result = tool_run_with({"run", index}, folder.path, options);
         ASSERT_TRUE(shortened) << "the file was never mapped";
         EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.out, std::string("Running Attempt index ") + index + "...\n");
+        EXPECT_EQ(result.out, "Running Attempt index " + index + "...\n");
         EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(5));
         EXPECT_EQ(result.exit_code, 5u);
     }
@@ -368,7 +379,7 @@ TEST(RunCommand, ReaderGoneFromStandardOutputKeepsTheExitCode) {
     const ReaderGoneCase cases[] = {
         {{"run"}, 0},
         {{"benchmark"}, 0},
-        {{"run", "3"}, 0x20000004},
+        {{"run", std::to_string(tool_attempt_labels().size())}, 0x20000004},
         {{"Run"}, 0x20000003},
     };
     TempFolder folder;

@@ -61,13 +61,15 @@ TEST(Usage, ProgramNameIsOneTokenWhateverItHolds) {
         "/opt/x\"y/stationbench", "/opt/x y/stationbench", "\"", "\\", "x\\", "\\\"", "\"\"", "a\"b c\"d", "",
     };
     TempFolder folder;
+    const size_t count = tool_attempt_labels().size();
     for (const char *name : names) {
         SCOPED_TRACE(name);
         ToolRunOptions options;
         options.program_name = name;
-        ToolResult result = tool_run_with({"run", "3"}, folder.path, options);
+        ToolResult result = tool_run_with({"run", std::to_string(count)}, folder.path, options);
         EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.out, "Invalid Attempt index 3 - Valid attempts are from 0 to 2\n");
+        EXPECT_EQ(result.out, "Invalid Attempt index " + std::to_string(count) + " - Valid attempts are from 0 to " +
+                                  std::to_string(count - 1) + "\n");
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000004));
     }

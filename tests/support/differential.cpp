@@ -2,11 +2,9 @@
 
 #include <string.h>
 
-#include "attempts/attempt_03.h"
-#include "attempts/attempt_frame.h"
-#include "attempts/line_rules.h"
-#include "attempts/result_line.h"
-#include "attempts/scan_kernel.h"
+#include "attempts/shared/attempt_frame.h"
+#include "attempts/shared/line_rules.h"
+#include "attempts/shared/result_line.h"
 #include "bench/attempt_registry.h"
 #include "memory/format.h"
 #include "platform/platform.h"
@@ -54,11 +52,6 @@ std::string differential_result_line(const StationMap *map) {
     result_line_emit(arena, map, differential_append, &line);
     arena_pop_to(arena, position);
     return line;
-}
-
-u32 differential_allowance(u32 attempt_index) {
-    // Attempt 03 adds on many threads, not in file order.
-    return attempt_registry[attempt_index].work == &attempt_03_work ? RESULT_MEAN_OF_EXACT_SUM : RESULT_EXACTLY;
 }
 
 // ---- the mean of the exact sum --------------------------------------------------
@@ -176,34 +169,24 @@ std::string differential_compare(const std::string &input, const StationMap *exp
                                  u32 allowance) {
     std::string expected_line = differential_result_line(expected);
     std::string actual_line = differential_result_line(actual);
-    if (expected_line == actual_line) return allowance == RESULT_EXACTLY ? differential_slot_difference(expected, actual) : "";
-    if ((allowance & RESULT_MEAN_OF_EXACT_SUM) && differential_only_exact_means(input, expected, actual)) return "";
+    if (expected_line == actual_line) {
+        return allowance == ATTEMPT_RESULT_EXACT ? differential_slot_difference(expected, actual) : "";
+    }
+    if ((allowance & ATTEMPT_RESULT_MEAN_OF_EXACT_SUM) && differential_only_exact_means(input, expected, actual)) {
+        return "";
+    }
     return differential_line_difference(expected_line, actual_line);
 }
 
-// ---- every attempt, every kernel, both placements -------------------------------
+// ---- every attempt, every shape and kernel level, both placements ---------------
 
-// How Attempt 03 is run on each input: as the tool runs it, and with chunks so
-// small that inputs of a few lines cross many chunk boundaries, on one thread
-// and on more threads than most inputs have lines.
-struct DifferentialThreadShape {
-    const char *what;
-    u32 workers;  // 0: one per processor
-    u64 chunk_bytes;  // 0: the tool's
-};
-
-static const DifferentialThreadShape differential_thread_shapes[] = {
-    {"as the tool runs", 0, 0},
-    {"one thread, 7-byte chunks", 1, 7},
-    {"3 threads, 1-byte chunks", 3, 1},
-    {"8 threads, 64-byte chunks", 8, 64},
-    {"5 threads, 4 KiB chunks", 5, 4096},
-};
+static std::string differential_label(const Attempt *attempt) {
+    return std::string((const char *)attempt->label.bytes, attempt->label.count);
+}
 
 std::vector<std::string> differential_check(const std::string &input) {
     std::vector<std::string> differences;
     Arena *arena = differential_arena();
-    const ScanKernel *selected = scan_kernel_selected();
     static const GuardPlacement placements[] = {GUARD_AFTER, GUARD_BEFORE};
     static const char *placement_names[] = {"inaccessible page after", "inaccessible page before"};
     for (u32 p = 0; p < 2; p += 1) {
@@ -212,35 +195,45 @@ std::vector<std::string> differential_check(const std::string &input) {
             differences.push_back("cannot reserve guarded pages");
             break;
         }
-        u64 position = arena_position(arena);
-        StationMap expected = attempt_work_aggregate(arena, attempt_registry[0].work, guarded.bytes, guarded.size);
+        ArenaScratch placement = arena_scratch_begin(arena);
+        const AttemptOptions as_the_tool_runs = {};
+        AttemptReport report;
+        StationMap expected =
+            attempt_work_aggregate(arena, attempt_registry[0].work, guarded.bytes, guarded.size, &as_the_tool_runs,
+                                   &report);
         for (u32 a = 1; a < attempt_registry_size; a += 1) {
-            bool threaded = attempt_registry[a].work == &attempt_03_work;
-            u32 shape_count = threaded ? ARRAY_COUNT(differential_thread_shapes) : 1;
-            for (u32 k = 0; k < scan_kernel_count; k += 1) {
-                if (!scan_kernel_supported(&scan_kernels[k])) continue;
-                scan_kernel_force(&scan_kernels[k]);
-                for (u32 shape = 0; shape < shape_count; shape += 1) {
-                    const DifferentialThreadShape *thread_shape = &differential_thread_shapes[shape];
-                    if (threaded) attempt_03_force(thread_shape->workers, thread_shape->chunk_bytes);
-                    u64 run_position = arena_position(arena);
+            const Attempt *attempt = &attempt_registry[a];
+            // An attempt without kernels runs once per shape, at no level.
+            u32 level_count = attempt->runs_kernels ? KERNEL_LEVEL_COUNT : 1;
+            for (u32 level = 0; level < level_count; level += 1) {
+                if (attempt->runs_kernels && !kernel_level_supported(level)) continue;
+                for (u32 shape = 0; shape < attempt->shape_count; shape += 1) {
+                    AttemptOptions options = {};
+                    options.kernel_level = attempt->runs_kernels ? &KERNEL_LEVELS[level] : nullptr;
+                    options.workers = attempt->shapes[shape].workers;
+                    options.chunk_bytes = attempt->shapes[shape].chunk_bytes;
+                    std::string run_name = differential_label(attempt) + ", " + attempt->shapes[shape].what +
+                                           (options.kernel_level ? std::string(", kernel ") + options.kernel_level->name
+                                                                 : std::string()) +
+                                           ", " + placement_names[p] + ": ";
+                    ArenaScratch run = arena_scratch_begin(arena);
                     StationMap actual =
-                        attempt_work_aggregate(arena, attempt_registry[a].work, guarded.bytes, guarded.size);
-                    std::string difference = differential_compare(input, &expected, &actual, differential_allowance(a));
-                    if (!difference.empty()) {
-                        const Attempt *attempt = &attempt_registry[a];
-                        differences.push_back(std::string((const char *)attempt->label.bytes, attempt->label.count) +
-                                              (threaded ? std::string(", ") + thread_shape->what : "") +
-                                              ", kernel " + scan_kernels[k].name + ", " + placement_names[p] + ": " +
-                                              difference);
+                        attempt_work_aggregate(arena, attempt->work, guarded.bytes, guarded.size, &options, &report);
+                    std::string difference = differential_compare(input, &expected, &actual, attempt->result_allowance);
+                    if (!difference.empty() && attempt->allowance_reason) {
+                        difference += "\n  beyond what it may differ in, as " + std::string(attempt->allowance_reason);
                     }
-                    arena_pop_to(arena, run_position);
+                    if (!difference.empty()) differences.push_back(run_name + difference);
+                    u32 forced_bit = options.kernel_level ? 1u << level : 0;
+                    if ((report.kernel_levels_ran & ~forced_bit) != 0) {
+                        differences.push_back(run_name + "kernel levels other than the forced one ran (bits " +
+                                              std::to_string(report.kernel_levels_ran) + ")");
+                    }
+                    arena_scratch_end(run);
                 }
-                attempt_03_force(0, 0);
             }
         }
-        arena_pop_to(arena, position);
+        arena_scratch_end(placement);
     }
-    scan_kernel_force(selected);
     return differences;
 }

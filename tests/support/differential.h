@@ -1,13 +1,15 @@
-// Holds every registered attempt to Attempt 01's result: the same bytes, placed
-// right against a page that faults on any access, go through each attempt with
-// every scan kernel this processor supports, and the result lines must be equal.
-// Shared by the differential unit tests and the fuzzer; no test framework here.
+// Holds every registered attempt to Attempt 01's result (the registry's first
+// row): the same bytes, placed right against a page that faults on any access,
+// go through each attempt in every shape its row lists and at every kernel
+// level this processor supports, and the result lines must be equal, or differ
+// only as the row allows. Shared by the differential unit tests and the
+// fuzzer; no test framework here.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "attempts/station_map.h"
+#include "attempts/shared/station_map.h"
 #include "platform/base_types.h"
 
 // Bytes in committed pages with an inaccessible page right after their last
@@ -26,23 +28,12 @@ struct GuardedBytes {
     GuardedBytes &operator=(const GuardedBytes &) = delete;
 };
 
-// What an attempt's result may differ in from Attempt 01's, as bits.
-enum : u32 {
-    RESULT_EXACTLY = 0,
-    // The mean may be that of the exact sum of the readings where Attempt 01's
-    // double sum, added in file order, rounds to another tenth: for attempts that
-    // cannot add in file order.
-    RESULT_MEAN_OF_EXACT_SUM = 1u << 0,
-};
-
-// What each registered attempt may differ in, by registry index.
-u32 differential_allowance(u32 attempt_index);
-
 // The result line that the shared output function makes of a table.
 std::string differential_result_line(const StationMap *map);
 
 // Empty when `actual` may stand for `expected` (both made from `input`, the
-// second by an attempt allowed `allowance`); otherwise what differs.
+// second by an attempt allowed `allowance`, ATTEMPT_RESULT_ bits); otherwise
+// what differs.
 std::string differential_compare(const std::string &input, const StationMap *expected, const StationMap *actual,
                                  u32 allowance);
 
@@ -52,7 +43,9 @@ std::string differential_compare(const std::string &input, const StationMap *exp
 // station with no reading.
 std::string differential_exact_mean_text(const std::string &input, const std::string &name);
 
-// Runs every registered attempt after the first with every supported kernel, in
-// both placements, and compares each with Attempt 01 on the same placement. One
-// description per difference found.
+// Runs every registered attempt after the first in every shape of its row and
+// at every supported kernel level, in both placements, and compares each with
+// Attempt 01 on the same placement; a run that reports a kernel level other
+// than the one forced is a difference too. One description per difference
+// found.
 std::vector<std::string> differential_check(const std::string &input);

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "attempts/station_index.h"
+#include "attempts/shared/scan_kernel.h"
 #include "generate/generate.h"
 #include "memory/arena.h"
 #include "platform/platform.h"
@@ -110,10 +110,10 @@ std::vector<DifferentialFixture> differential_fixtures() {
         fixtures.push_back({"long names with one stem", stem + "a;1.0\n" + stem + "b;2.0\n" + stem + "a;3.0\n" +
                                                             stem + ";4.0\n" + stem.substr(0, 32) + ";5.0\n"});
     }
-    // A line longer than the scan's chunk, between ordinary lines.
-    fixtures.push_back({"line longer than a chunk",
+    // A line longer than the in-order scan's 32 KiB span, between ordinary lines.
+    fixtures.push_back({"line longer than a span",
                         "a;1.0\n" + std::string(40000, 'q') + ";2.0\na;3.0\n" + std::string(20000, 'r') + "\nb;4.0\n"});
-    fixtures.push_back({"temperature longer than a chunk", "a;1.0\nb;1" + std::string(40000, '0') + ".5\na;2.0\n"});
+    fixtures.push_back({"temperature longer than a span", "a;1.0\nb;1" + std::string(40000, '0') + ".5\na;2.0\n"});
 
     // More names than the table holds: the 513th and later are dropped, and
     // later readings of kept names still count.
@@ -248,7 +248,7 @@ std::vector<DifferentialFixture> differential_fixtures() {
         }
         fixtures.push_back({"line feeds about the 32nd byte", lines});
     }
-    // Realistic lines, several chunks long.
+    // Realistic lines, several of the in-order scan's spans long.
     fixtures.push_back({"generated lines", fixture_generated_lines(88172645463325252ull, 20000)});
 
     // Both halves of one chunk at a time, as Attempt 03 reads them: a reading

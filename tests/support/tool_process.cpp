@@ -18,6 +18,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "temp_folder.h"
+
 struct SpawnResult {
     std::string out;
     std::string err;
@@ -303,4 +305,40 @@ std::string tool_argument_text(const std::string &argument) {
 std::string tool_system_error_text(uint32_t code) {
     if (tool_wine_tool()) return tool_wine_ask("--error-text", std::to_string(code));
     return std::string(strerror((int)code)) + "\n";
+}
+
+// ---- the tool's attempts ---------------------------------------------------------
+
+// The lines "  N  label" after "Attempts:", N counting from 0.
+static std::vector<std::string> tool_read_attempt_labels() {
+    TempFolder folder;
+    ToolResult result = tool_run({"help"}, folder.path);
+    std::vector<std::string> labels;
+    const std::string heading = "\nAttempts:\n";
+    size_t at = result.out.find(heading);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no attempts in the help text: " << result.out;
+        return labels;
+    }
+    at += heading.size();
+    for (;;) {
+        std::string prefix = "  " + std::to_string(labels.size()) + "  ";
+        size_t end = result.out.find('\n', at);
+        if (end == std::string::npos || result.out.compare(at, prefix.size(), prefix) != 0) break;
+        labels.push_back(result.out.substr(at + prefix.size(), end - at - prefix.size()));
+        at = end + 1;
+    }
+    if (labels.empty()) ADD_FAILURE() << "no attempts in the help text: " << result.out;
+    return labels;
+}
+
+const std::vector<std::string> &tool_attempt_labels() {
+    static const std::vector<std::string> labels = tool_read_attempt_labels();
+    return labels;
+}
+
+std::vector<std::string> tool_attempt_indices() {
+    std::vector<std::string> indices;
+    for (size_t index = 0; index < tool_attempt_labels().size(); index += 1) indices.push_back(std::to_string(index));
+    return indices;
 }

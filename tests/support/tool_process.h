@@ -69,3 +69,10 @@ std::string tool_argument_text(const std::string &argument);
 // The system's own text for an error code, as the tool's fatal-error message
 // quotes it.
 std::string tool_system_error_text(uint32_t code);
+
+// The labels of the tool's attempts by index, as its help text lists them, so
+// that the tests go through every attempt the tool has, however many.
+const std::vector<std::string> &tool_attempt_labels();
+
+// The indices of the tool's attempts as command-line tokens, "0" first.
+std::vector<std::string> tool_attempt_indices();

@@ -1,6 +1,7 @@
 // The arena on real reservations of the system: small blocks so that commits
 // that follow the position, chaining, exact fits, oversize requests and pops
-// across blocks all happen.
+// across blocks all happen; aligned and zeroed pushes and scratch scopes on
+// top of them.
 #include <gtest/gtest.h>
 
 #include "memory/arena.h"
@@ -172,6 +173,82 @@ TEST(Arena, ReusedMemoryKeepsItsBytes) {
     u8 *again = (u8 *)arena_push(arena, 64);
     ASSERT_EQ(again, bytes);
     for (u32 i = 0; i < 64; i += 1) EXPECT_EQ(again[i], (u8)i);
+    platform_memory_release(arena, arena->reserved);
+}
+
+TEST(Arena, AlignedPushesStartAtTheirAlignment) {
+    u64 page = page_size();
+    Arena *arena = arena_create(4 * page, page, 32);
+    for (u64 alignment : {1ull, 8ull, 32ull, 64ull, 256ull, 4096ull}) {
+        SCOPED_TRACE(alignment);
+        // Five bytes first, so that the arena's own position is off any
+        // alignment above its own.
+        arena_push(arena, 5);
+        u8 *bytes = (u8 *)arena_push_aligned(arena, 100, alignment);
+        EXPECT_EQ((u64)bytes % alignment, 0u);
+        // Never below the arena's own, and never before the position it found.
+        EXPECT_EQ((u64)bytes % 32, 0u);
+        EXPECT_GE(arena_position(arena), (u64)(bytes + 100 - (u8 *)arena));
+        arena_test_fill(bytes, 100, 7);
+    }
+    // One that does not fit the block is aligned in the block chained for it,
+    // and usable to its last byte.
+    u8 *large = (u8 *)arena_push_aligned(arena, 4 * page, 1024);
+    ASSERT_NE(arena->current, arena);
+    EXPECT_EQ((u64)large % 1024, 0u);
+    EXPECT_GE((u8 *)large, (u8 *)arena->current + ARENA_HEADER_SIZE);
+    arena_test_fill(large, 4 * page, 8);
+    arena_pop_to(arena, 0);
+    platform_memory_release(arena, arena->reserved);
+}
+
+TEST(Arena, ZeroedPushesClearWhatEarlierPushesLeft) {
+    Arena *arena = arena_create(1 << 20, 8192, 32);
+    u64 mark = arena_position(arena);
+    u8 *dirty = (u8 *)arena_push(arena, 3000);
+    for (u32 i = 0; i < 3000; i += 1) dirty[i] = 0xAB;
+    // The bytes after the request keep theirs.
+    arena_pop_to(arena, mark);
+    u8 *zeroed = (u8 *)arena_push_zero(arena, 1000);
+    ASSERT_EQ(zeroed, dirty);
+    u32 nonzero = 0;
+    for (u32 i = 0; i < 1000; i += 1) nonzero += zeroed[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    EXPECT_EQ(dirty[1999], 0xAB);
+    // Aligned above the arena's own, over the same dirty bytes.
+    arena_pop_to(arena, mark);
+    u8 *aligned = (u8 *)arena_push_aligned_zero(arena, 1000, 512);
+    EXPECT_EQ((u64)aligned % 512, 0u);
+    ASSERT_LE(aligned + 1000, dirty + 3000);
+    for (u32 i = 0; i < 1000; i += 1) nonzero += aligned[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    platform_memory_release(arena, arena->reserved);
+}
+
+TEST(Arena, ScratchScopesPopBackInReverseOrder) {
+    u64 page = page_size();
+    Arena *arena = arena_create(page, page, 16);
+    u8 *kept = (u8 *)arena_push(arena, 16);
+    kept[0] = 42;
+    u64 before = arena_position(arena);
+    ArenaScratch outer = arena_scratch_begin(arena);
+    EXPECT_EQ(outer.arena, arena);
+    EXPECT_EQ(outer.position, before);
+    arena_push(arena, 100);
+    u64 middle = arena_position(arena);
+    ArenaScratch inner = arena_scratch_begin(arena);
+    // Past the first block: ending the scope gives the chained block back.
+    arena_push(arena, 2 * page);
+    ASSERT_NE(arena->current, arena);
+    arena_scratch_end(inner);
+    EXPECT_EQ(arena->current, arena);
+    EXPECT_EQ(arena_position(arena), middle);
+    arena_scratch_end(outer);
+    EXPECT_EQ(arena_position(arena), before);
+    EXPECT_EQ(kept[0], 42);
+    // A scope with nothing in it changes nothing.
+    arena_scratch_end(arena_scratch_begin(arena));
+    EXPECT_EQ(arena_position(arena), before);
     platform_memory_release(arena, arena->reserved);
 }
 

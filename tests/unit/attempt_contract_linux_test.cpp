@@ -39,7 +39,7 @@ TEST(AttemptContractLinux, NoMappingOrDescriptorOutlivesTheAttempt) {
         SCOPED_TRACE(index);
         u32 descriptors = attempt_contract_descriptors();
         AttemptTimings timings = {};
-        attempt_registry[index].entry(arena, &timings, 1);
+        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work);
         EXPECT_EQ(attempt_contract_maps().find(path), std::string::npos);
         EXPECT_EQ(attempt_contract_descriptors(), descriptors);
     }

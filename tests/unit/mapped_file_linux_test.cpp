@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "attempts/attempt_01.h"
+#include "attempts/attempt_01/attempt_01.h"
 #include "platform/console.h"
 #include "temp_folder.h"
 

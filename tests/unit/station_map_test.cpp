@@ -1,12 +1,37 @@
-// The station table: probing ranges, claiming, folding, collisions, wrap-round,
-// a full table and the empty name.
+// The station table: the name hash, probing ranges, claiming, folding,
+// collisions, wrap-round, a full table and the empty name.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 
-#include "attempts/attempt_01.h"
-#include "attempts/station_map.h"
+#include "attempts/shared/station_map.h"
+#include "platform/platform.h"
+
+struct HashCase {
+    const char *name;
+    u32 expected;
+};
+
+TEST(HashStationName, Table) {
+    // 5381, then × 33 + byte per byte, modulo 2^32.
+    const HashCase cases[] = {
+        {"", 5381},
+        {"a", 5381 * 33 + 97},
+        {"Ab", (5381 * 33 + 65) * 33 + 98},
+        {"BA", (5381 * 33 + 66) * 33 + 65},
+        {"Abha", 2088919761u},
+        {"Ab\xc3\xa9" "ch\xc3\xa9", 3275609739u},  // UTF-8 bytes above 127 count unsigned
+        {"Las Palmas de Gran Canaria", 1676196355u},
+        {"\xff\xff\xff\xff\xff\xff\xff\xff", 3824348797u},
+    };
+    for (const HashCase &test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        // Bytes after the slice must not count.
+        std::string bytes = std::string(test_case.name) + "junk";
+        EXPECT_EQ(hash_station_name({(const u8 *)bytes.data(), (u32)(bytes.size() - 4)}), test_case.expected);
+    }
+}
 
 struct StationMapTest : ::testing::Test {
     Arena *arena = arena_create(1ull << 30, 8192, 32);

@@ -1,0 +1,70 @@
+// The kernel benches' loop: a kernel family timed at every kernel level this
+// processor supports, the best of a number of rounds each, with a checksum of
+// what each round made, so that a level that goes wrong shows.
+#pragma once
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "attempts/shared/kernel_level.h"
+#include "bench_file.h"
+#include "bench_process.h"
+
+struct BenchRound {
+    double seconds;   // the kernel's own time, set-up left out
+    double checksum;  // of the stations it made
+    u64 lines;        // that it folded
+};
+
+// One round at a level over the file's bytes, on a fresh table from the arena.
+typedef BenchRound BenchKernelRound(Arena *arena, const u8 *bytes, u64 size, u32 level);
+
+static inline double bench_now() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// Prints the best round of each level in ns per line and GB/s, and whether
+// every level's checksum agrees with the first level's. Each round gives its
+// memory back.
+static inline void bench_kernel_levels(Arena *arena, const u8 *bytes, u64 size, int rounds, BenchKernelRound *round) {
+    double first_checksum = 0;
+    bool agree = true;
+    for (u32 level = 0; level < KERNEL_LEVEL_COUNT; level += 1) {
+        const char *name = KERNEL_LEVELS[level].name;
+        if (!kernel_level_supported(level)) {
+            printf("%-9s not supported by this processor\n", name);
+            continue;
+        }
+        double best = 1e30;
+        BenchRound last = {};
+        for (int r = 0; r < rounds; r += 1) {
+            ArenaScratch scratch = arena_scratch_begin(arena);
+            last = round(arena, bytes, size, level);
+            arena_scratch_end(scratch);
+            if (last.seconds < best) best = last.seconds;
+        }
+        if (first_checksum == 0) first_checksum = last.checksum;
+        agree = agree && last.checksum == first_checksum;
+        printf("%-9s best of %d: %.3f s, %.2f ns/line, %.2f GB/s (%llu lines)\n", name, rounds, best,
+               best * 1e9 / (double)last.lines, (double)size / best / 1e9, (unsigned long long)last.lines);
+    }
+    printf("kernels agree: %s\n", agree ? "yes" : "NO");
+}
+
+// A kernel bench's program: FILE and ROUNDS from the command line
+// (measurements.txt here and 5 when left out), the file read into memory, a
+// line that says what is timed (`how`), then every level.
+static inline int bench_kernel_main(int argc, char **argv, const char *how, BenchKernelRound *round) {
+    const char *name = argc > 1 ? argv[1] : "measurements.txt";
+    int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    Arena *arena = bench_process_start(argc, argv);
+    u64 size = 0;
+    u8 *bytes = bench_read_file(name, &size);
+    if (!bytes) return 1;
+    printf("file %s: %llu bytes, in memory; %s\n", name, (unsigned long long)size, how);
+    bench_kernel_levels(arena, bytes, size, rounds, round);
+    return 0;
+}

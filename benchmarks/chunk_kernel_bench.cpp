@@ -1,0 +1,50 @@
+// stationbench_chunk_kernel_bench [FILE [ROUNDS]]
+//
+// Attempt 03's chunk kernels on bytes already in memory: FILE (default
+// measurements.txt here) is read into memory once, then the kernel of each
+// level that this processor supports folds it ROUNDS times (default 5), chunk
+// after chunk as one worker of Attempt 03 does, into a fresh table. No mapping,
+// no page faults and no threads: the figures are the kernels' own per-line cost
+// on one processor.
+// Prints the best round of each kernel in ns per line and GB/s, and whether
+// every kernel's merged stations agree with the first kernel's.
+#include "attempts/attempt_03/attempt_03.h"
+#include "attempts/attempt_03/chunk_kernel.h"
+#include "attempts/attempt_03/chunk_merge.h"
+#include "bench_kernel_levels.h"
+
+// The merged stations' counts, sums, minima and maxima in slot order, folded
+// into one number per kernel, so that a kernel that goes wrong shows.
+static double bench_checksum(Arena *arena, const ChunkTable *table, u64 *lines) {
+    StationMap result = station_map_create(arena);
+    chunk_merge(arena, table, 1, &result);
+    double checksum = 0;
+    *lines = 0;
+    for (u32 index = 0; index < result.capacity; index += 1) {
+        const StationStats *stats = &result.slots[index];
+        checksum = checksum * 1.000001 + stats->sum + stats->min * 3 + stats->max * 7 + (double)stats->count;
+        *lines += stats->count;
+    }
+    return checksum;
+}
+
+static BenchRound chunk_bench_round(Arena *arena, const u8 *bytes, u64 size, u32 level) {
+    ChunkTable table = chunk_table_create(arena);
+    chunk_table_clear(&table);
+    BenchRound round;
+    double start = bench_now();
+    for (u64 begin = 0; begin < size; begin += ATTEMPT_03_CHUNK_BYTES) {
+        u64 end = begin + ATTEMPT_03_CHUNK_BYTES < size ? begin + ATTEMPT_03_CHUNK_BYTES : size;
+        CHUNK_KERNELS[level](&table, bytes, size, begin, end);
+        chunk_table_flush(&table);
+    }
+    round.seconds = bench_now() - start;
+    round.checksum = bench_checksum(arena, &table, &round.lines);
+    return round;
+}
+
+int main(int argc, char **argv) {
+    char how[64];
+    snprintf(how, sizeof(how), "one thread, chunks of %llu bytes", (unsigned long long)ATTEMPT_03_CHUNK_BYTES);
+    return bench_kernel_main(argc, argv, how, chunk_bench_round);
+}

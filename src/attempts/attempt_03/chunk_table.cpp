@@ -1,0 +1,108 @@
+#include "chunk_table.h"
+
+#include "../shared/line_rules.h"
+
+ChunkTable chunk_table_create(Arena *arena) {
+    ChunkTable table = {};
+    table.slots = (ChunkSlot *)arena_push_aligned(arena, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS, 64);
+    table.stations = (ChunkStation *)arena_push(arena, sizeof(ChunkStation) * CHUNK_TABLE_SLOTS);
+    table.occupied = (u32 *)arena_push(arena, sizeof(u32) * CHUNK_TABLE_NAME_LIMIT);
+    // Made here, before any worker starts; the kernels read it at its fixed
+    // place.
+    chunk_temperatures_make();
+    return table;
+}
+
+void chunk_table_clear(ChunkTable *table) {
+    // The arena hands out memory that earlier runs have written; the other
+    // arrays are written before they are read.
+    __builtin_memset(table->slots, 0, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS);
+    table->station_count = 0;
+    table->overflowed = 0;
+    table->kernel_levels_ran = 0;
+}
+
+void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position) {
+    ChunkStation *station = &table->stations[slot - table->slots];
+    if (tenths < station->min_tenths || (tenths == station->min_tenths && position < station->min_position)) {
+        station->min_tenths = tenths;
+        station->min = value;
+        station->min_position = position;
+    }
+    if (tenths > station->max_tenths || (tenths == station->max_tenths && position < station->max_position)) {
+        station->max_tenths = tenths;
+        station->max = value;
+        station->max_position = position;
+    }
+    chunk_slot_bound(slot, station->min_tenths, station->max_tenths);
+}
+
+void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view, const u8 *line, u64 name_length) {
+    const u8 *text = line + name_length + 1;
+    u32 text_length = 0;
+    while (text[text_length] != '\n') text_length += 1;
+    TemperatureParts parts = temperature_parts({text, text_length});
+    chunk_fold_extreme(table, slot, temperature_tenths(parts), temperature_value(parts), (u64)(line - view));
+}
+
+bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim) {
+    u8 key[STATION_KEY_BYTES];
+    u32 slot_number = station_key_of(name, key);
+    // At most half the slots are taken, so a free one always ends the probe.
+    for (;; slot_number = (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1)) {
+        ChunkSlot *slot = &table->slots[slot_number];
+        if (slot->taken == 0) {
+            if (name.count == 0) return true;
+            if (!claim) return false;
+            if (table->station_count == CHUNK_TABLE_NAME_LIMIT) {
+                table->overflowed = 1;
+                return true;
+            }
+            for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
+            slot->running = 0;
+            slot->taken = 1;
+            chunk_slot_bound(slot, tenths, tenths);
+            ChunkStation *station = &table->stations[slot_number];
+            station->sum_tenths = tenths;
+            station->count = 1;
+            station->name = name;
+            station->first_position = position;
+            station->min_position = position;
+            station->max_position = position;
+            station->min_tenths = tenths;
+            station->max_tenths = tenths;
+            station->min = value;
+            station->max = value;
+            table->occupied[table->station_count] = slot_number;
+            table->station_count += 1;
+            return true;
+        }
+        if (!station_keys_equal(slot->key, key)) continue;
+        if (name.count >= STATION_KEY_BYTES && !slices_equal(table->stations[slot_number].name, name)) continue;
+        // Off the per-line path: straight into the station.
+        table->stations[slot_number].sum_tenths += tenths;
+        table->stations[slot_number].count += 1;
+        chunk_fold_extreme(table, slot, tenths, value, position);
+        return true;
+    }
+}
+
+u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, bool claim) {
+    InputLine line;
+    if (!input_line_at(view, size, position, &line)) return 0;
+    TemperatureParts parts = temperature_parts(line.temperature);
+    if (!chunk_table_add(table, line.name, temperature_tenths(parts), temperature_value(parts), position, claim)) {
+        return CHUNK_LINE_NOT_CLAIMED;
+    }
+    return line.next;
+}
+
+void chunk_table_flush(ChunkTable *table) {
+    for (u32 i = 0; i < table->station_count; i += 1) {
+        u32 slot_number = table->occupied[i];
+        s64 running = table->slots[slot_number].running;
+        table->stations[slot_number].count += (u64)running & ((1ull << CHUNK_COUNT_BITS) - 1);
+        table->stations[slot_number].sum_tenths += running >> CHUNK_COUNT_BITS;
+        table->slots[slot_number].running = 0;
+    }
+}

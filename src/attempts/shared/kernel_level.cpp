@@ -1,0 +1,28 @@
+#include "kernel_level.h"
+
+#include "../../platform/processor_features.h"
+
+const KernelLevel KERNEL_LEVELS[KERNEL_LEVEL_COUNT] = {
+    {"avx2", PROCESSOR_FEATURE_AVX2 | PROCESSOR_FEATURE_BMI1 | PROCESSOR_FEATURE_BMI2},
+    {"baseline", 0},
+};
+
+bool kernel_level_supported(u32 level) {
+    return (processor_features() & KERNEL_LEVELS[level].required_features) == KERNEL_LEVELS[level].required_features;
+}
+
+// Asked once: the answer cannot change while the process runs.
+static u32 kernel_level_found = KERNEL_LEVEL_COUNT;
+
+u32 kernel_level_chosen() {
+    if (kernel_level_found == KERNEL_LEVEL_COUNT) {
+        u32 level = 0;
+        while (!kernel_level_supported(level)) level += 1;
+        kernel_level_found = level;
+    }
+    return kernel_level_found;
+}
+
+u32 kernel_level_resolve(const KernelLevel *forced) {
+    return forced ? (u32)(forced - KERNEL_LEVELS) : kernel_level_chosen();
+}

@@ -1,0 +1,23 @@
+#include "mapped_file.h"
+
+#include "../../platform/console.h"
+
+MappedFile mapped_file_open(const char *name) {
+    MappedFile file = {};
+    file.file = platform_file_open_read(name);
+    if (file.file == PLATFORM_INVALID_HANDLE) fatal_last_error();
+    if (!platform_file_size(file.file, &file.size)) fatal_last_error();
+    // An empty file is refused here: the system maps no file of length zero.
+    file.mapping = platform_mapping_create(file.file, file.size);
+    if (file.mapping == 0 || file.mapping == PLATFORM_INVALID_HANDLE) fatal_last_error();
+    file.view = platform_mapping_view(file.mapping, file.size);
+    if (!file.view) fatal_last_error();
+    file.offset = 0;
+    return file;
+}
+
+void mapped_file_close(MappedFile *file) {
+    platform_mapping_unview(file->view, file->size);
+    platform_mapping_close(file->mapping);
+    platform_file_close(file->file);
+}

@@ -1,9 +1,0 @@
-#include "station_map.h"
-
-StationMap station_map_create(Arena *arena) {
-    StationMap map;
-    map.slots = (StationStats *)arena_push(arena, sizeof(StationStats) * STATION_MAP_CAPACITY);
-    __builtin_memset(map.slots, 0, sizeof(StationStats) * STATION_MAP_CAPACITY);
-    map.capacity = STATION_MAP_CAPACITY;
-    return map;
-}
