@@ -5,18 +5,12 @@
 #include "../timing/clock.h"
 #include "generate_plan.h"
 
-void generate_file_abandon(PlatformHandle file) {
-    // The close and the removal must not replace the write's own error.
-    u32 code = platform_last_error();
-    platform_file_close(file);
-    platform_file_delete((const char *)measurements_file_name.bytes);
-    fatal_error(code);
-}
+const char generate_partial_file_name[] = "measurements.txt.partial";
 
 void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count) {
     while (count > 0) {
         u32 written;
-        if (!platform_file_write(file, bytes, count, &written)) generate_file_abandon(file);
+        if (!platform_file_write(file, bytes, count, &written)) fatal_last_error();
         bytes += written;
         count -= written;
     }
@@ -81,14 +75,25 @@ void generate_plan_run(Arena *arena, GeneratePlan *plan, PlatformHandle file, u6
 u32 run_generate(Arena *arena) {
     u64 ticks_per_second = calibrate_tsc(100);
     GeneratePlan plan = generate_plan_make(arena, platform_processor_count());
-    PlatformHandle file = platform_file_create((const char *)measurements_file_name.bytes);
+    const char *name = (const char *)measurements_file_name.bytes;
+    // What would keep the file from its place is refused now, before any line
+    // is made, with the code that creating the file itself would meet.
+    if (!platform_file_replaceable(name)) fatal_last_error();
+    // Its lock refuses a second generate while this one runs.
+    PlatformHandle file = platform_file_create(generate_partial_file_name);
     if (file == PLATFORM_INVALID_HANDLE) fatal_last_error();
+    // From here every end but the rename takes the partial file away: a failed
+    // write, any other fatal error, a stop.
+    platform_file_discard_on_exit(file, generate_partial_file_name);
 
     clock_warm_up();
     u64 start = clock_start_stamp();
     generate_plan_run(arena, &plan, file, GENERATE_LINE_COUNT);
     u64 end = clock_end_stamp();
-    platform_file_close(file);
+    // A stop that comes now leaves the finished file under its partial name,
+    // as a kill does.
+    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
+    if (!platform_file_replace(file, generate_partial_file_name, name)) fatal_last_error();
 
     f64 seconds = clock_seconds(end - start, ticks_per_second);
     console_write(format_to_arena(arena, "Written %llu lines of measurements in %.2f seconds\n",

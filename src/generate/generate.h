@@ -66,14 +66,15 @@ static inline u64 generate_progress_next(u64 index) {
                                                 : index + GENERATE_PROGRESS_COARSE_STEP;
 }
 
-// Writes every byte, going on after short writes; a failed write ends the process
-// with the system's error, so a full disk never passes for a finished file.
-void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count);
+// Where the lines go until the last is written: beside measurements.txt, so
+// that one rename within the folder puts the whole file in its place, under a
+// name that nothing reads. measurements.txt is always a whole file, the old one
+// or the new one; a partial file that a kill leaves is emptied by the next run.
+extern const char generate_partial_file_name[];
 
-// After a failed write on the file: closes and removes measurements.txt, which
-// this run created or emptied, so that no truncated file is left for a later
-// run to take as whole, then ends the process with the write's error.
-[[noreturn]] void generate_file_abandon(PlatformHandle file);
+// Writes every byte, going on after short writes; a failed write ends the process
+// with the system's error, and the partial file goes with it.
+void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count);
 
 // Writes what the buffer holds, if anything, and empties it.
 void generate_output_flush(GenerateOutput *output);

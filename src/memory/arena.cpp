@@ -7,11 +7,32 @@ static_assert(sizeof(ArenaBlock) <= ARENA_HEADER_SIZE, "the block header must fi
 
 static u64 arena_round_up(u64 value, u64 multiple) { return (value + multiple - 1) & ~(multiple - 1); }
 
+// Address space can be short (a limit such as ulimit -v) where memory is not:
+// a reservation that the system refuses is asked for again with less, down to
+// the commit size, and more blocks are chained as pushes need them. After the
+// first refusal no more than this is asked for, then half of it at a time: what
+// is left of a short address space is better spent on the file's mapping and
+// the threads' stacks, which cannot be chained, than on room the arena may
+// never use.
+enum : u64 { ARENA_SHORT_RESERVE = 4ull << 20 };
+
+// The reservation and its size; null when not even the commit size is had.
+static void *arena_reserve(u64 *reserved, u64 committed, u64 page_size) {
+    void *base = platform_memory_reserve(*reserved);
+    while (!base && *reserved > committed) {
+        u64 less = *reserved / 2 < ARENA_SHORT_RESERVE ? *reserved / 2 : ARENA_SHORT_RESERVE;
+        less = arena_round_up(less, page_size);
+        *reserved = less > committed ? less : committed;
+        base = platform_memory_reserve(*reserved);
+    }
+    return base;
+}
+
 Arena *arena_create(u64 reserve_size, u64 commit_size, u64 alignment) {
     u64 page_size = platform_page_size();
     u64 reserved = arena_round_up(reserve_size, page_size);
     u64 committed = arena_round_up(commit_size, page_size);
-    void *base = platform_memory_reserve(reserved);
+    void *base = arena_reserve(&reserved, committed, page_size);
     if (!base) fatal_last_error();
     if (!platform_memory_commit(base, committed)) {
         u32 code = platform_last_error();

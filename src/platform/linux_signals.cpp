@@ -2,23 +2,7 @@
 
 #include "console.h"
 #include "linux_syscall.h"
-
-enum : long {
-    LINUX_SIGBUS = 7,
-    LINUX_SIGPIPE = 13,
-    LINUX_SIG_IGN = 1,
-    LINUX_SIG_UNBLOCK = 1,
-    LINUX_SA_RESTORER = 0x04000000,
-    LINUX_EIO = 5,
-};
-
-// The kernel's struct sigaction on x86-64, with its 64-bit signal set.
-struct LinuxSignalAction {
-    void (*handler)(int);
-    u64 flags;
-    void (*restorer)();
-    u64 mask;
-};
+#include "platform.h"
 
 // The x86-64 kernel delivers no handled signal without a restorer: the
 // handler's return lands here, and rt_sigreturn puts the interrupted state back.
@@ -34,24 +18,103 @@ __asm__(
 
 static_assert(LINUX_SYS_RT_SIGRETURN == 15, "the restorer's call number");
 
-// The page is gone and the scan cannot go on; the message comes from whichever
-// thread touched it.
-static void linux_signal_bus(int) { fatal_error(LINUX_EIO); }
-
-static void linux_signal_set(long signal, void (*handler)(int)) {
+static void linux_signal_set(long signal, void (*handler)(int), u64 mask) {
     LinuxSignalAction action = {};
     action.handler = handler;
     action.flags = LINUX_SA_RESTORER;
     action.restorer = linux_signal_restore;
-    linux_syscall4(LINUX_SYS_RT_SIGACTION, signal, (long)&action, 0, (long)sizeof(action.mask));
+    action.mask = mask;
+    sys_rt_sigaction(signal, &action, 0);
 }
 
+// ---- the file to discard --------------------------------------------------------
+
+enum LinuxDiscardState : u32 {
+    DISCARD_NONE,
+    DISCARD_NAMED,
+    // A stop or a fatal error has taken the name and is ending the process.
+    DISCARD_TAKEN,
+};
+
+static const char *linux_discard_name;
+static u32 linux_discard_state;
+
+// The process ends from the thread that took the name; nothing else may go on
+// meanwhile, neither a second removal nor the rename that it would undo.
+[[noreturn]] static void linux_discard_wait() {
+    u32 word = 0;
+    for (;;) sys_futex_wait(&word, 0);
+}
+
+void linux_discard_take() {
+    u32 state = __atomic_exchange_n(&linux_discard_state, DISCARD_TAKEN, __ATOMIC_ACQ_REL);
+    if (state == DISCARD_TAKEN) linux_discard_wait();
+    if (state == DISCARD_NAMED) sys_unlink(linux_discard_name);
+}
+
+// ---- stops from outside -----------------------------------------------------------
+
+static const long DISCARD_STOP_SIGNALS[] = {LINUX_SIGINT, LINUX_SIGTERM, LINUX_SIGHUP};
+
+static u64 linux_stop_mask() {
+    u64 mask = 0;
+    for (long signal : DISCARD_STOP_SIGNALS) mask |= linux_signal_bit(signal);
+    return mask;
+}
+
+// Removes the file, then ends the process as the signal does by default: with
+// the default action restored, the signal is sent again and let through.
+static void linux_signal_stop(int signal) {
+    linux_discard_take();
+    linux_signal_set(signal, (void (*)(int))LINUX_SIG_DFL, 0);
+    sys_kill(sys_getpid(), signal);
+    u64 bit = linux_signal_bit(signal);
+    sys_rt_sigprocmask(LINUX_SIG_UNBLOCK, &bit, 0);
+    for (;;) sys_exit_group(128 + signal);
+}
+
+// Only while there is a file to remove, and for a signal that the process was
+// started with ignored (nohup, a background job) not at all: that stays ignored.
+static void linux_stop_signals_init() {
+    for (long signal : DISCARD_STOP_SIGNALS) {
+        LinuxSignalAction current = {};
+        if (linux_syscall_failed(sys_rt_sigaction(signal, 0, &current))) continue;
+        if (current.handler == (void (*)(int))LINUX_SIG_IGN) continue;
+        // One stop at a time on a thread; another thread that takes a second
+        // waits in linux_discard_take.
+        linux_signal_set(signal, linux_signal_stop, linux_stop_mask());
+    }
+}
+
+void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
+    (void)file;
+    static bool stops_answered;
+    if (!name) {
+        u32 state = __atomic_exchange_n(&linux_discard_state, DISCARD_NONE, __ATOMIC_ACQ_REL);
+        if (state == DISCARD_TAKEN) linux_discard_wait();
+        return;
+    }
+    linux_discard_name = name;
+    __atomic_store_n(&linux_discard_state, DISCARD_NAMED, __ATOMIC_RELEASE);
+    if (!stops_answered) {
+        stops_answered = true;
+        linux_stop_signals_init();
+    }
+}
+
+// ---- at start ---------------------------------------------------------------------
+
+// The page is gone and the scan cannot go on; the message comes from whichever
+// thread touched it.
+static void linux_signal_bus(int) { fatal_error(LINUX_EIO); }
+
 void linux_signals_init() {
-    linux_signal_set(LINUX_SIGPIPE, (void (*)(int))LINUX_SIG_IGN);
-    linux_signal_set(LINUX_SIGBUS, linux_signal_bus);
+    linux_signal_set(LINUX_SIGPIPE, (void (*)(int))LINUX_SIG_IGN, 0);
+    linux_signal_set(LINUX_SIGXFSZ, (void (*)(int))LINUX_SIG_IGN, 0);
+    linux_signal_set(LINUX_SIGBUS, linux_signal_bus, 0);
     // A fault in a page while SIGBUS is blocked would kill the process by the
     // default action, with no message; a mask inherited from the parent must
     // not decide that.
-    u64 bus = 1ull << (LINUX_SIGBUS - 1);
-    linux_syscall4(LINUX_SYS_RT_SIGPROCMASK, LINUX_SIG_UNBLOCK, (long)&bus, 0, (long)sizeof(bus));
+    u64 bus = linux_signal_bit(LINUX_SIGBUS);
+    sys_rt_sigprocmask(LINUX_SIG_UNBLOCK, &bus, 0);
 }

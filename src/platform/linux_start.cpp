@@ -7,13 +7,6 @@
 
 extern "C" void program_entry();
 
-enum : u64 {
-    LINUX_AT_NULL = 0,
-    LINUX_AT_PHDR = 3,
-    LINUX_AT_PHNUM = 5,
-    LINUX_AT_PAGESZ = 6,
-};
-
 extern "C" [[noreturn]] void linux_start(u64 *stack) {
     u64 argument_count = stack[0];
     char **arguments = (char **)(stack + 1);
@@ -33,7 +26,7 @@ extern "C" [[noreturn]] void linux_start(u64 *stack) {
     // anything can fail; without one there is no console yet to say so.
     u32 error = linux_thread_main_setup();
     if (error != 0) {
-        for (;;) linux_syscall1(LINUX_SYS_EXIT_GROUP, (long)error);
+        for (;;) sys_exit_group(error);
     }
     // Before anything runs, so that no write and no mapped page meets the
     // default actions.

@@ -9,26 +9,6 @@
 #include "linux_syscall.h"
 #include "platform.h"
 
-enum : long {
-    LINUX_PT_PHDR = 6,
-    LINUX_PT_TLS = 7,
-    LINUX_ARCH_SET_FS = 0x1002,
-    LINUX_FUTEX_WAIT = 0,
-    // A thread of this process: one address space, file table, working folder
-    // and signal handlers, its own thread pointer, its id stored for the parent
-    // at once and cleared with a futex wake-up by the kernel when it ends. No
-    // signal to anyone at its end.
-    LINUX_CLONE_THREAD_FLAGS = 0x100        // CLONE_VM
-                               | 0x200      // CLONE_FS
-                               | 0x400      // CLONE_FILES
-                               | 0x800      // CLONE_SIGHAND
-                               | 0x10000    // CLONE_THREAD
-                               | 0x40000    // CLONE_SYSVSEM
-                               | 0x80000    // CLONE_SETTLS
-                               | 0x100000   // CLONE_PARENT_SETTID
-                               | 0x200000,  // CLONE_CHILD_CLEARTID
-};
-
 // Elf64_Phdr.
 struct LinuxProgramHeader {
     u32 type;
@@ -87,8 +67,8 @@ static LinuxThread *linux_thread_block_place(u8 *end) {
 }
 
 static long linux_memory_map(u64 size) {
-    return linux_syscall6(LINUX_SYS_MMAP, 0, (long)size, LINUX_PROT_READ | LINUX_PROT_WRITE,
-                          LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS | LINUX_MAP_STACK, -1, 0);
+    return sys_mmap(0, size, LINUX_PROT_READ | LINUX_PROT_WRITE, LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS | LINUX_MAP_STACK,
+                    -1, 0);
 }
 
 void linux_process_read_program_headers(const void *headers, u64 count) {
@@ -115,7 +95,7 @@ u32 linux_thread_main_setup() {
     long address = linux_memory_map(size);
     if (linux_syscall_failed(address)) return (u32)-address;
     LinuxThread *thread = linux_thread_block_place((u8 *)address + size);
-    long result = linux_syscall2(LINUX_SYS_ARCH_PRCTL, LINUX_ARCH_SET_FS, (long)thread);
+    long result = sys_arch_prctl(LINUX_ARCH_SET_FS, (u64)thread);
     if (linux_syscall_failed(result)) return (u32)-result;
     return 0;
 }
@@ -130,7 +110,7 @@ extern "C" long linux_thread_clone(long flags, void *stack, u32 *parent_id, u32 
 extern "C" [[noreturn]] void linux_thread_run(LinuxThread *thread) {
     thread->entry(thread->argument);
     // This thread alone; exit_group would end the process.
-    for (;;) linux_syscall1(LINUX_SYS_EXIT, 0);
+    for (;;) sys_exit(0);
 }
 
 // The fourth argument moves from rcx, where calls pass it, to r10, where the
@@ -156,6 +136,8 @@ __asm__(
     "    hlt\n"
     ".size linux_thread_clone, .-linux_thread_clone\n");
 
+static_assert(LINUX_SYS_CLONE == 56, "the clone's call number");
+
 PlatformHandle platform_thread_start(PlatformThreadEntry *entry, void *argument, u64 stack_size) {
     u64 page = platform_page_size();
     u64 size = page + linux_round_up(stack_size, page) + linux_round_up(linux_thread_block_size(), page);
@@ -164,8 +146,8 @@ PlatformHandle platform_thread_start(PlatformThreadEntry *entry, void *argument,
     u8 *mapping = (u8 *)address;
     // The lowest page stays inaccessible: a stack that overflows faults there
     // instead of running into whatever lies below.
-    if (linux_failed(linux_syscall3(LINUX_SYS_MPROTECT, (long)mapping, (long)page, LINUX_PROT_NONE))) {
-        linux_syscall2(LINUX_SYS_MUNMAP, (long)mapping, (long)size);
+    if (linux_failed(sys_mprotect(mapping, page, LINUX_PROT_NONE))) {
+        sys_munmap(mapping, size);
         return PLATFORM_INVALID_HANDLE;
     }
     LinuxThread *thread = linux_thread_block_place(mapping + size);
@@ -177,7 +159,7 @@ PlatformHandle platform_thread_start(PlatformThreadEntry *entry, void *argument,
     stack[0] = (u64)thread;
     long result = linux_thread_clone(LINUX_CLONE_THREAD_FLAGS, stack, &thread->id, &thread->id, thread);
     if (linux_failed(result)) {
-        linux_syscall2(LINUX_SYS_MUNMAP, (long)mapping, (long)size);
+        sys_munmap(mapping, size);
         return PLATFORM_INVALID_HANDLE;
     }
     return (PlatformHandle)thread;
@@ -190,12 +172,12 @@ void platform_thread_join(PlatformHandle handle) {
         if (id == 0) break;
         // Not the private kind of futex wait: the kernel's wake-up when the
         // thread ends is the shared kind, and would not reach it.
-        linux_syscall6(LINUX_SYS_FUTEX, (long)&thread->id, LINUX_FUTEX_WAIT, (long)id, 0, 0, 0);
+        sys_futex_wait(&thread->id, id);
     }
     // The kernel is done with the stack once it has cleared the id.
     u8 *mapping = thread->mapping;
     u64 size = thread->mapping_size;
-    linux_syscall2(LINUX_SYS_MUNMAP, (long)mapping, (long)size);
+    sys_munmap(mapping, size);
 }
 
 // ---- processors -----------------------------------------------------------------
@@ -205,7 +187,7 @@ u32 platform_processor_count() {
     // has. The calling thread's mask is the process's as taskset sets it, and
     // threads started later inherit it.
     u64 mask[128];
-    long copied = linux_syscall3(LINUX_SYS_SCHED_GETAFFINITY, 0, (long)sizeof(mask), (long)mask);
+    long copied = sys_sched_getaffinity(0, sizeof(mask), mask);
     if (linux_syscall_failed(copied)) return 1;
     u32 count = 0;
     for (u64 i = 0; i < (u64)copied / sizeof(mask[0]); i += 1) {

@@ -39,6 +39,8 @@ void platform_last_error_clear();
 // The system's text for an error code, or the empty slice when it has none.
 StringSlice platform_error_text(u32 code);
 
+// Ends the process with the code, removing first the file that
+// platform_file_discard_on_exit has named, if any.
 [[noreturn]] void platform_exit(u32 code);
 
 // The raw command line, program name first, NUL-terminated, alive until exit;
@@ -66,6 +68,27 @@ void platform_memory_release(void *address, u64 size);
 // other openers out while it is open. PLATFORM_INVALID_HANDLE on failure.
 PlatformHandle platform_file_create(const char *name);
 
+// Whether a file made by platform_file_create may take the place of the named
+// one (platform_file_replace): nonzero when nothing has that name, or when it is
+// a regular file that could be opened for writing now. Otherwise 0, with the
+// reason: a folder, a file of another kind (a FIFO, a device), no permission,
+// another program holding it.
+u32 platform_file_replaceable(const char *name);
+
+// Puts the file, made by platform_file_create under the name from and written
+// whole, in the place of the file named to, in one step: to names the old file
+// or this one, never a part of either. The file is closed afterwards. Nonzero on
+// success; on failure the file is removed and closed, and the reason kept.
+u32 platform_file_replace(PlatformHandle file, const char *from, const char *to);
+
+// Until it is called again with PLATFORM_INVALID_HANDLE and a null name, the
+// file, made by platform_file_create under that name, is removed whenever the
+// process ends before that: through platform_exit (a fatal error), or when it is
+// stopped from outside, after which it ends as the stop would have ended it
+// (Linux: SIGINT, SIGTERM and SIGHUP, each unless it was ignored when the process
+// started; Windows: the console's control events). The name must stay valid.
+void platform_file_discard_on_exit(PlatformHandle file, const char *name);
+
 // Writes the bytes; nonzero on success with the count actually written stored,
 // at least one byte of a count above zero. A write that takes no byte is a
 // failure, so that a caller that goes on after short writes cannot spin forever.
@@ -74,8 +97,9 @@ u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *
 // Removes the file by name; it must not be open. Nonzero on success.
 u32 platform_file_delete(const char *name);
 
-// Opens an existing file for reading, shared with other readers.
-// PLATFORM_INVALID_HANDLE on failure.
+// Opens an existing regular file for reading, shared with other readers, and
+// without waiting on a FIFO. PLATFORM_INVALID_HANDLE on failure; a folder or a
+// file of another kind is refused, with the reason.
 PlatformHandle platform_file_open_read(const char *name);
 
 // The file's size in bytes; nonzero on success.

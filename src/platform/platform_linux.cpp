@@ -4,6 +4,7 @@
 #include "linux_command_line.h"
 #include "linux_error.h"
 #include "linux_process.h"
+#include "linux_signals.h"
 #include "linux_syscall.h"
 #include "platform.h"
 
@@ -15,22 +16,6 @@ LinuxProcess linux_process;
 // does so for the first thread. A worker's failure then never hides or replaces
 // the reason another thread is about to report.
 static thread_local u32 linux_last_error;
-
-enum : long {
-    LINUX_O_RDONLY = 0,
-    LINUX_O_WRONLY = 1,
-    LINUX_O_CREAT = 0100,
-    LINUX_O_CLOEXEC = 02000000,
-    LINUX_F_GETFD = 1,
-    LINUX_LOCK_SH = 1,
-    LINUX_LOCK_EX = 2,
-    LINUX_LOCK_NB = 4,
-    LINUX_CLOCK_MONOTONIC = 1,
-    LINUX_EIO = 5,
-    LINUX_EISDIR = 21,
-    LINUX_S_IFMT = 0170000,
-    LINUX_S_IFDIR = 0040000,
-};
 
 bool linux_failed(long result) {
     if (!linux_syscall_failed(result)) return false;
@@ -44,7 +29,7 @@ PlatformHandle platform_standard_handle(StandardStream stream) {
     long descriptor = (long)stream;
     // A closed descriptor would be taken by the next file the tool opens, and
     // console text would land in it.
-    if (linux_failed(linux_syscall2(LINUX_SYS_FCNTL, descriptor, LINUX_F_GETFD))) {
+    if (linux_failed(sys_fcntl(descriptor, LINUX_F_GETFD, 0))) {
         return PLATFORM_INVALID_HANDLE;
     }
     return (PlatformHandle)descriptor;
@@ -55,15 +40,16 @@ u32 platform_console_input_utf8() { return 1; }
 u32 platform_console_output_utf8() { return 1; }
 
 void platform_console_write(PlatformHandle handle, const void *bytes, u32 count) {
-    linux_syscall3(LINUX_SYS_WRITE, (long)handle, (long)bytes, (long)count);
+    sys_write((long)handle, bytes, count);
 }
 
 u32 platform_last_error() { return linux_last_error; }
 void platform_last_error_clear() { linux_last_error = 0; }
 
 void platform_exit(u32 code) {
+    linux_discard_take();
     // The kernel keeps the low 8 bits of the status; the code is handed over whole.
-    for (;;) linux_syscall1(LINUX_SYS_EXIT_GROUP, (long)code);
+    for (;;) sys_exit_group(code);
 }
 
 const char *platform_command_line() {
@@ -72,8 +58,7 @@ const char *platform_command_line() {
     u64 page = platform_page_size();
     u64 size = linux_command_line_size(linux_process.argument_count, linux_process.arguments);
     size = (size + page - 1) & ~(page - 1);
-    long address = linux_syscall6(LINUX_SYS_MMAP, 0, (long)size, LINUX_PROT_READ | LINUX_PROT_WRITE,
-                                  LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS, -1, 0);
+    long address = sys_mmap(0, size, LINUX_PROT_READ | LINUX_PROT_WRITE, LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS, -1, 0);
     if (linux_failed(address)) return 0;
     linux_command_line_write(linux_process.argument_count, linux_process.arguments, (char *)address);
     line = (char *)address;
@@ -86,8 +71,7 @@ u64 platform_page_size() { return linux_process.page_size; }
 
 void *platform_memory_reserve(u64 size) {
     // No access and no commit charge until platform_memory_commit.
-    long address = linux_syscall6(LINUX_SYS_MMAP, 0, (long)size, LINUX_PROT_NONE,
-                                  LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS, -1, 0);
+    long address = sys_mmap(0, size, LINUX_PROT_NONE, LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS, -1, 0);
     if (linux_failed(address)) return 0;
     return (void *)address;
 }
@@ -95,32 +79,98 @@ void *platform_memory_reserve(u64 size) {
 u32 platform_memory_commit(void *address, u64 size) {
     // Making private pages writable charges them against the system's commit
     // limit, so a range the system cannot back is refused here with ENOMEM.
-    long result = linux_syscall3(LINUX_SYS_MPROTECT, (long)address, (long)size,
-                                 LINUX_PROT_READ | LINUX_PROT_WRITE);
+    long result = sys_mprotect(address, size, LINUX_PROT_READ | LINUX_PROT_WRITE);
     return linux_failed(result) ? 0 : 1;
 }
 
 void platform_memory_release(void *address, u64 size) {
-    linux_syscall2(LINUX_SYS_MUNMAP, (long)address, (long)size);
+    sys_munmap(address, size);
 }
 
 // ---- files ------------------------------------------------------------------
 
+// Why a file that the tool reads or replaces is refused: 0 for a regular file.
+// A directory opens for reading on Linux and a FIFO waits for a writer; refused
+// here, as Windows refuses both, rather than with a puzzling error from the
+// mapping or a wait without end. ENODEV is the kernel's own answer to a mapping
+// of anything but a regular file.
+static u32 linux_file_refusal(const LinuxStat *status) {
+    u32 type = status->mode & LINUX_S_IFMT;
+    if (type == LINUX_S_IFREG) return 0;
+    return type == LINUX_S_IFDIR ? LINUX_EISDIR : LINUX_ENODEV;
+}
+
+static bool linux_file_refused(const LinuxStat *status) {
+    u32 refusal = linux_file_refusal(status);
+    if (refusal != 0) linux_last_error = refusal;
+    return refusal != 0;
+}
+
+// Whether the name still leads to the open file.
+static bool linux_file_named(long file, const char *name) {
+    LinuxStat opened;
+    LinuxStat named;
+    if (linux_syscall_failed(sys_fstat(file, &opened))) return false;
+    if (linux_syscall_failed(sys_newfstatat(LINUX_AT_FDCWD, name, &named, 0))) return false;
+    return opened.device == named.device && opened.inode == named.inode;
+}
+
 PlatformHandle platform_file_create(const char *name) {
-    long file = linux_syscall3(LINUX_SYS_OPEN, (long)name, LINUX_O_WRONLY | LINUX_O_CREAT | LINUX_O_CLOEXEC, 0666);
-    if (linux_failed(file)) return PLATFORM_INVALID_HANDLE;
-    // The exclusive lock comes before the truncation, so that a reader holding
-    // the file keeps its contents and the creation fails instead.
-    if (linux_failed(linux_syscall2(LINUX_SYS_FLOCK, file, LINUX_LOCK_EX | LINUX_LOCK_NB)) ||
-        linux_failed(linux_syscall2(LINUX_SYS_FTRUNCATE, file, 0))) {
-        linux_syscall1(LINUX_SYS_CLOSE, file);
-        return PLATFORM_INVALID_HANDLE;
+    for (;;) {
+        // Not blocking: a FIFO of that name fails at once instead of waiting for
+        // a reader. Writes to a regular file do not block either way.
+        long file = sys_openat(LINUX_AT_FDCWD, name, LINUX_O_WRONLY | LINUX_O_CREAT | LINUX_O_NONBLOCK | LINUX_O_CLOEXEC,
+                               0666);
+        if (linux_failed(file)) return PLATFORM_INVALID_HANDLE;
+        // The exclusive lock comes before the truncation, so that a holder of the
+        // file keeps its contents and the creation fails instead.
+        if (linux_failed(sys_flock(file, LINUX_LOCK_EX | LINUX_LOCK_NB))) {
+            sys_close(file);
+            return PLATFORM_INVALID_HANDLE;
+        }
+        // A lock won from a writer that has just put its file in place under
+        // another name (platform_file_replace) is a lock on that file, which is
+        // no longer this name's: emptying it would destroy it. The name is
+        // opened again.
+        if (!linux_file_named(file, name)) {
+            sys_close(file);
+            continue;
+        }
+        if (linux_failed(sys_ftruncate(file, 0))) {
+            sys_close(file);
+            return PLATFORM_INVALID_HANDLE;
+        }
+        return (PlatformHandle)file;
     }
-    return (PlatformHandle)file;
+}
+
+u32 platform_file_replaceable(const char *name) {
+    LinuxStat status;
+    long result = sys_newfstatat(LINUX_AT_FDCWD, name, &status, 0);
+    if (result == -LINUX_ENOENT) return 1;
+    if (linux_failed(result) || linux_file_refused(&status)) return 0;
+    // rename(2) needs no permission on the file itself; the file's own writer
+    // did, and Windows asks for it too.
+    long file = sys_openat(LINUX_AT_FDCWD, name, LINUX_O_WRONLY | LINUX_O_NONBLOCK | LINUX_O_CLOEXEC, 0);
+    if (linux_failed(file)) return 0;
+    sys_close(file);
+    return 1;
+}
+
+u32 platform_file_replace(PlatformHandle file, const char *from, const char *to) {
+    // Renamed while it is open, so that its lock lasts until it has its new
+    // name: a later creator of from that gets the lock finds the name gone
+    // (platform_file_create). Closing first would add nothing to what is
+    // written, which the kernel holds either way.
+    bool failed = linux_failed(sys_rename(from, to));
+    // Removed before the close, while the name is still this file's.
+    if (failed) sys_unlink(from);
+    sys_close((long)file);
+    return failed ? 0 : 1;
 }
 
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {
-    long result = linux_syscall3(LINUX_SYS_WRITE, (long)file, (long)bytes, (long)count);
+    long result = sys_write((long)file, bytes, count);
     *written = 0;
     if (linux_failed(result)) return 0;
     if (result == 0 && count != 0) {
@@ -131,34 +181,19 @@ u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *
     return 1;
 }
 
-u32 platform_file_delete(const char *name) {
-    return linux_failed(linux_syscall1(LINUX_SYS_UNLINK, (long)name)) ? 0 : 1;
-}
-
-// struct stat of x86-64 Linux, as 18 words: the mode is the low half of word 3,
-// the size word 6.
-struct LinuxStat {
-    u64 words[18];
-};
-
-static bool linux_file_stat(long file, LinuxStat *status) {
-    return !linux_failed(linux_syscall2(LINUX_SYS_FSTAT, file, (long)status));
-}
+u32 platform_file_delete(const char *name) { return linux_failed(sys_unlink(name)) ? 0 : 1; }
 
 PlatformHandle platform_file_open_read(const char *name) {
-    long file = linux_syscall3(LINUX_SYS_OPEN, (long)name, LINUX_O_RDONLY | LINUX_O_CLOEXEC, 0);
+    // Not blocking, so that a FIFO is not waited on. It changes nothing for a
+    // regular file, whose reads and mapping never wait for another program.
+    long file = sys_openat(LINUX_AT_FDCWD, name, LINUX_O_RDONLY | LINUX_O_NONBLOCK | LINUX_O_CLOEXEC, 0);
     if (linux_failed(file)) return PLATFORM_INVALID_HANDLE;
-    // A directory opens for reading on Linux; refuse it here, as Windows does,
-    // rather than with a puzzling error from the mapping.
     LinuxStat status;
-    bool refused = !linux_file_stat(file, &status);
-    if (!refused && ((u32)status.words[3] & LINUX_S_IFMT) == LINUX_S_IFDIR) {
-        linux_last_error = LINUX_EISDIR;
-        refused = true;
-    }
-    // Shared with other readers; refused while generate holds the file.
-    if (refused || linux_failed(linux_syscall2(LINUX_SYS_FLOCK, file, LINUX_LOCK_SH | LINUX_LOCK_NB))) {
-        linux_syscall1(LINUX_SYS_CLOSE, file);
+    bool refused = linux_failed(sys_fstat(file, &status)) || linux_file_refused(&status);
+    // Shared with other readers; refused while a writer made by
+    // platform_file_create holds the file.
+    if (refused || linux_failed(sys_flock(file, LINUX_LOCK_SH | LINUX_LOCK_NB))) {
+        sys_close(file);
         return PLATFORM_INVALID_HANDLE;
     }
     return (PlatformHandle)file;
@@ -166,8 +201,8 @@ PlatformHandle platform_file_open_read(const char *name) {
 
 u32 platform_file_size(PlatformHandle file, u64 *size) {
     LinuxStat status;
-    if (!linux_file_stat((long)file, &status)) return 0;
-    *size = status.words[6];
+    if (linux_failed(sys_fstat((long)file, &status))) return 0;
+    *size = (u64)status.size;
     return 1;
 }
 
@@ -175,7 +210,7 @@ u32 platform_file_size(PlatformHandle file, u64 *size) {
 // its address.
 PlatformHandle platform_mapping_create(PlatformHandle file, u64 size) {
     // A file of length zero is refused by mmap itself, with EINVAL.
-    long address = linux_syscall6(LINUX_SYS_MMAP, 0, (long)size, LINUX_PROT_READ, LINUX_MAP_PRIVATE, (long)file, 0);
+    long address = sys_mmap(0, size, LINUX_PROT_READ, LINUX_MAP_PRIVATE, (long)file, 0);
     if (linux_failed(address)) return 0;
     return (PlatformHandle)address;
 }
@@ -185,11 +220,9 @@ const u8 *platform_mapping_view(PlatformHandle mapping, u64 size) {
     return (const u8 *)mapping;
 }
 
-void platform_mapping_unview(const u8 *view, u64 size) { linux_syscall2(LINUX_SYS_MUNMAP, (long)view, (long)size); }
+void platform_mapping_unview(const u8 *view, u64 size) { sys_munmap(view, size); }
 
 void platform_mapping_close(PlatformHandle mapping) { (void)mapping; }
-
-enum : long { LINUX_MADV_DONTNEED = 4 };
 
 // The view is a private mapping of the file that nothing writes: a dropped page
 // that is read again comes back from the page cache. The result is not needed.
@@ -197,23 +230,18 @@ void platform_mapping_drop(const u8 *bytes, u64 size) {
     u64 page = platform_page_size();
     u64 first = ((u64)bytes + page - 1) & ~(page - 1);
     u64 end = ((u64)bytes + size) & ~(page - 1);
-    if (end > first) linux_syscall3(LINUX_SYS_MADVISE, (long)first, (long)(end - first), LINUX_MADV_DONTNEED);
+    if (end > first) sys_madvise((const void *)first, end - first, LINUX_MADV_DONTNEED);
 }
 
-void platform_file_close(PlatformHandle file) { linux_syscall1(LINUX_SYS_CLOSE, (long)file); }
+void platform_file_close(PlatformHandle file) { sys_close((long)file); }
 
 // ---- performance counter ----------------------------------------------------
-
-struct LinuxTimespec {
-    u64 seconds;
-    u64 nanoseconds;
-};
 
 u64 platform_counter_frequency() { return 1000000000ull; }
 
 u64 platform_counter_now() {
     LinuxTimespec now;
-    linux_syscall2(LINUX_SYS_CLOCK_GETTIME, LINUX_CLOCK_MONOTONIC, (long)&now);
+    sys_clock_gettime(LINUX_CLOCK_MONOTONIC, &now);
     return now.seconds * 1000000000ull + now.nanoseconds;
 }
 

@@ -110,7 +110,69 @@ StringSlice platform_error_text(u32 code) {
     return slice_make((const u8 *)text, count);
 }
 
+// ---- the file to discard --------------------------------------------------------
+
+enum WindowsDiscardState : LONG {
+    WINDOWS_DISCARD_NONE,
+    WINDOWS_DISCARD_NAMED,
+    // A control event or a fatal error has taken the file and is ending the
+    // process.
+    WINDOWS_DISCARD_TAKEN,
+};
+
+static HANDLE windows_discard_file;
+static LONG windows_discard_state;
+
+// Marks the open file for deletion when its last handle closes, which the exit
+// does: the handle has the right to it, and keeps every other opener out, as a
+// deletion by name would be kept out.
+static void windows_file_mark_deleted(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition));
+}
+
+// The process ends from the thread that took the file; nothing else may go on
+// meanwhile, neither a second deletion nor the move that it would undo.
+static void windows_discard_take() {
+    LONG state = InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_TAKEN);
+    if (state == WINDOWS_DISCARD_TAKEN) {
+        for (;;) Sleep(INFINITE);
+    }
+    if (state == WINDOWS_DISCARD_NAMED) windows_file_mark_deleted(windows_discard_file);
+}
+
+// Runs on a thread of its own that the system starts for the event. The next
+// handler, the system's own, then ends the process as the event asks.
+static BOOL WINAPI windows_console_control(DWORD event) {
+    (void)event;
+    windows_discard_take();
+    return FALSE;
+}
+
+void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
+    static bool events_answered;
+    if (!name) {
+        LONG state = InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_NONE);
+        if (state == WINDOWS_DISCARD_TAKEN) {
+            for (;;) Sleep(INFINITE);
+        }
+        return;
+    }
+    windows_discard_file = windows_handle(file);
+    InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_NAMED);
+    if (!events_answered) {
+        events_answered = true;
+        // Its result is not needed: without it the events end the process as
+        // before, leaving the file.
+        DWORD saved_error = GetLastError();
+        SetConsoleCtrlHandler(windows_console_control, TRUE);
+        SetLastError(saved_error);
+    }
+}
+
 void platform_exit(u32 code) {
+    windows_discard_take();
     ExitProcess(code);
     __builtin_unreachable();
 }
@@ -139,7 +201,32 @@ void platform_memory_release(void *address, u64 size) {
 // ---- files ------------------------------------------------------------------
 
 PlatformHandle platform_file_create(const char *name) {
-    return windows_platform_handle(CreateFileA(name, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, 0, 0));
+    // The right to delete it lets a control event remove the open file
+    // (platform_file_discard_on_exit) without sharing it with anyone.
+    return windows_platform_handle(CreateFileA(name, GENERIC_WRITE | DELETE, 0, 0, CREATE_ALWAYS, 0, 0));
+}
+
+u32 platform_file_replaceable(const char *name) {
+    // Opened as the file's own writer would open it, with nothing changed: a
+    // folder, a read-only file or one that another program holds is refused
+    // with the code that its creation would meet.
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                              OPEN_EXISTING, 0, 0);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
+    CloseHandle(file);
+    return 1;
+}
+
+u32 platform_file_replace(PlatformHandle file, const char *from, const char *to) {
+    // Closed first: the file is shared with nobody, its own move included. A
+    // creator of from that comes between the close and the move holds the file
+    // against the move, which fails and leaves to as it was.
+    CloseHandle(windows_handle(file));
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 1;
+    DWORD error = GetLastError();
+    DeleteFileA(from);
+    SetLastError(error);
+    return 0;
 }
 
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {

@@ -236,16 +236,20 @@ TEST(RunCommand, IndexSelectsOrRefuses) {
 
 struct FatalCase {
     const char *what;
-    int kind;  // 0 missing, 1 directory, 2 empty file
+    int kind;  // 0 missing, 1 directory, 2 empty file, 3 FIFO
     uint32_t linux_code;
     uint32_t windows_code;
 };
 
 // Windows opens no directory as a file (access denied) and maps no empty file.
+// A FIFO is refused at once on Linux, with the kernel's answer to a mapping of
+// it, rather than waited on for a writer; Wine opens it without waiting, and
+// the mapping refuses it as it refuses an empty file.
 static const FatalCase FATAL_CASES[] = {
     {"missing", 0, 2, 2},
     {"directory", 1, 21, 5},
     {"empty", 2, 22, 1006},
+    {"FIFO", 3, 19, 1006},
 };
 
 static uint32_t fatal_case_code(const FatalCase &test_case) {
@@ -255,6 +259,7 @@ static uint32_t fatal_case_code(const FatalCase &test_case) {
 static void prepare_fatal_case(const TempFolder &folder, const FatalCase &test_case) {
     if (test_case.kind == 1) mkdir(folder.file("measurements.txt").c_str(), 0755);
     if (test_case.kind == 2) folder.write("measurements.txt", "");
+    if (test_case.kind == 3) mkfifo(folder.file("measurements.txt").c_str(), 0644);
 }
 
 TEST(RunCommand, UnusableFileEndsWithTheSystemMessage) {
@@ -298,13 +303,25 @@ static bool test_process_has_ended(int process) {
 
 // Another program shortens the file while the attempt scans it; its advisory
 // lock keeps nobody out. The page that is gone ends the run through the fatal
-// path with EIO, instead of a bus error without a message.
+// path with EIO, instead of a bus error without a message, also when the
+// tool's parent started it with SIGBUS blocked: a fault on a blocked SIGBUS
+// kills without a word.
 TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
     if (tool_is_windows()) GTEST_SKIP() << "Windows lets no other program shorten a file that is mapped";
     // Every attempt: on the one thread, or on whichever of its threads reads
-    // the missing pages.
-    for (const std::string &index : tool_attempt_indices()) {
+    // the missing pages; with SIGBUS as a shell leaves it, and blocked.
+    struct ShortenedCase {
+        std::string index;
+        bool bus_blocked;
+    };
+    std::vector<ShortenedCase> cases;
+    for (bool bus_blocked : {false, true}) {
+        for (const std::string &index : tool_attempt_indices()) cases.push_back({index, bus_blocked});
+    }
+    for (const ShortenedCase &test_case : cases) {
+        const std::string &index = test_case.index;
         SCOPED_TRACE(index);
+        SCOPED_TRACE(test_case.bus_blocked ? "SIGBUS blocked by the parent" : "SIGBUS as a shell leaves it");
         TempFolder folder;
         char *resolved = realpath(folder.path.c_str(), nullptr);
         ASSERT_NE(resolved, nullptr);
@@ -319,6 +336,7 @@ TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
 
         bool shortened = false;
         ToolRunOptions options;
+        if (test_case.bus_blocked) options.blocked_signals = {SIGBUS};
         options.while_running = [&](int tool) {
             std::string maps = "/proc/" + std::to_string(tool) + "/maps";
             for (int poll = 0; poll < 30000 && !shortened; poll += 1) {

@@ -1,5 +1,6 @@
 #include "tool_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "temp_folder.h"
@@ -48,14 +50,13 @@ static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string
 
 // Starts the program in the folder (the current one when empty), with standard
 // input from /dev/null and the output streams on the given descriptors, or on
-// /dev/null where they are -1. A file size limit other than 0 caps every file
-// the program writes.
+// /dev/null where they are -1, with the options' limits and signal mask.
 // The program is command[0]; a program name, where given, stands in its place
 // as the first entry of the argument vector.
 static pid_t tool_start(const std::vector<std::string> &command, const std::string &folder, int out_fd,
-                        int err_fd, uint64_t file_size_limit = 0, const char *program_name = nullptr) {
+                        int err_fd, const ToolRunOptions &options = ToolRunOptions()) {
     std::vector<std::string> copies = command;
-    if (program_name) copies[0] = program_name;
+    if (options.program_name) copies[0] = options.program_name;
     std::vector<char *> argv;
     for (std::string &argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -70,13 +71,19 @@ static pid_t tool_start(const std::vector<std::string> &command, const std::stri
         dup2(out_fd < 0 ? null : out_fd, 1);
         dup2(err_fd < 0 ? null : err_fd, 2);
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
-        if (file_size_limit != 0) {
-            // Writes past the limit fail with EFBIG instead of raising SIGXFSZ,
-            // as a full disk fails them with ENOSPC.
-            rlimit limit = {file_size_limit, file_size_limit};
+        signal(SIGXFSZ, SIG_DFL);
+        if (options.file_size_limit != 0) {
+            rlimit limit = {options.file_size_limit, options.file_size_limit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-            signal(SIGXFSZ, SIG_IGN);
         }
+        if (options.address_space_limit != 0) {
+            rlimit limit = {options.address_space_limit, options.address_space_limit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int blocked_signal : options.blocked_signals) sigaddset(&blocked, blocked_signal);
+        if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) _exit(127);
         execvp(program.c_str(), argv.data());
         _exit(127);
     }
@@ -96,8 +103,7 @@ static SpawnResult tool_spawn(const std::vector<std::string> &command, const std
         close(out_pipe[0]);
         out_pipe[0] = -1;
     }
-    pid_t child = tool_start(command, folder, out_pipe[1], err_pipe[1], options.file_size_limit,
-                             options.program_name);
+    pid_t child = tool_start(command, folder, out_pipe[1], err_pipe[1], options);
     close(out_pipe[1]);
     close(err_pipe[1]);
     if (options.while_running) options.while_running((int)child);
@@ -138,8 +144,35 @@ static void tool_wine_session_start(const char *wine, const char *launcher) {
 
 // Runs the launcher with its arguments; it writes its report (the tool's exit
 // code, or what it was asked for) to a file outside the test's folder.
+// The Linux process in which Wine runs the Windows program with exactly these
+// arguments, waited for up to 30 seconds while it starts; -1 when none is found.
+static int tool_wine_program_process(const std::vector<std::string> &command) {
+    std::string expected;
+    for (const std::string &argument : command) expected += argument + '\0';
+    for (int poll = 0; poll < 3000; poll += 1) {
+        DIR *processes = opendir("/proc");
+        if (!processes) return -1;
+        int found = -1;
+        while (dirent *entry = readdir(processes)) {
+            int process = atoi(entry->d_name);
+            if (process <= 0) continue;
+            std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
+            std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // Wine rewrites the arguments in place and pads them with NULs.
+            while (line.size() > expected.size() && line.back() == '\0') line.pop_back();
+            if (line == expected) found = process;
+        }
+        closedir(processes);
+        if (found > 0) return found;
+        usleep(10000);
+    }
+    return -1;
+}
+
 static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, const std::string &folder,
-                                    std::string *report, bool output_reader_gone = false) {
+                                    std::string *report, bool output_reader_gone = false,
+                                    const std::function<void(int)> &while_running = nullptr,
+                                    uint64_t file_size_limit = 0) {
     const char *launcher = getenv("STATIONBENCH_WINE_LAUNCHER");
     const char *wine = getenv("STATIONBENCH_WINE");
     if (!launcher) {
@@ -160,6 +193,13 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     command.insert(command.end(), arguments.begin(), arguments.end());
     ToolRunOptions options;
     options.output_reader_gone = output_reader_gone;
+    options.file_size_limit = file_size_limit;
+    if (while_running) {
+        // The program's own process, not the launcher's.
+        std::vector<std::string> program(arguments.begin(), arguments.end());
+        if (!program.empty() && program[0] == "--without-console") program.erase(program.begin());
+        options.while_running = [program, while_running](int) { while_running(tool_wine_program_process(program)); };
+    }
     SpawnResult result = tool_spawn(command, folder, options);
     std::ifstream in(report_path, std::ios::binary);
     std::stringstream contents;
@@ -173,13 +213,14 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
 }
 
 static ToolResult tool_wine_run(const std::vector<std::string> &arguments, const std::string &folder,
-                                bool with_console, bool output_reader_gone = false) {
+                                bool with_console, const ToolRunOptions &options = ToolRunOptions()) {
     std::vector<std::string> command;
     if (!with_console) command.push_back("--without-console");
     command.push_back(tool_wine_path(tool_wine_tool()));
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::string report;
-    SpawnResult spawned = tool_wine_launch(command, folder, &report, output_reader_gone);
+    SpawnResult spawned = tool_wine_launch(command, folder, &report, options.output_reader_gone, options.while_running,
+                                           options.file_size_limit);
     ToolResult result{};
     result.out = spawned.out;
     result.err = spawned.err;
@@ -228,10 +269,11 @@ ToolResult tool_run(const std::vector<std::string> &arguments, const std::string
 ToolResult tool_run_with(const std::vector<std::string> &arguments, const std::string &folder,
                          const ToolRunOptions &options) {
     if (tool_wine_tool()) {
-        if (options.file_size_limit != 0 || options.while_running || options.tool_path || options.program_name) {
-            ADD_FAILURE() << "the Windows runner takes no file size limit, action, other build or program name";
+        if (options.address_space_limit != 0 || !options.blocked_signals.empty() || options.tool_path ||
+            options.program_name) {
+            ADD_FAILURE() << "the Windows runner takes no address space limit, signal mask, other build or program name";
         }
-        return tool_wine_run(arguments, folder, true, options.output_reader_gone);
+        return tool_wine_run(arguments, folder, true, options);
     }
     std::vector<std::string> command = {options.tool_path ? options.tool_path : STATIONBENCH_TOOL_PATH};
     command.insert(command.end(), arguments.begin(), arguments.end());

@@ -20,17 +20,30 @@ struct ToolResult {
 
 ToolResult tool_run(const std::vector<std::string> &arguments, const std::string &folder);
 
-// How a run differs from the plain one; all but the first are Linux only.
+// How a run differs from the plain one; which ones the Windows runner takes,
+// its comments say.
 struct ToolRunOptions {
     // Standard output on a pipe whose reader has gone before the tool starts,
-    // as in `stationbench run | head -c 0`.
+    // as in `stationbench run | head -c 0`. Both runners.
     bool output_reader_gone = false;
     // The size of any file that the tool writes limited to this many bytes (0:
-    // no limit): a stand-in for a disk that fills up.
+    // no limit): a stand-in for a disk that fills up. The tool starts with the
+    // default action for SIGXFSZ, as a shell leaves it. Under Wine the signal
+    // ends the Windows tool at the limit, which makes it only a cap on a run
+    // that goes on too long. The two below are Linux only.
     uint64_t file_size_limit = 0;
-    // Called with the tool's process id while it runs, before its output is read.
+    // The tool's address space limited to this many bytes (0: no limit), as
+    // `ulimit -v` limits it.
+    uint64_t address_space_limit = 0;
+    // Signals blocked when the tool starts, as a parent that blocked them
+    // passes its mask on.
+    std::vector<int> blocked_signals;
+    // Called with the tool's process id while it runs, before its output is
+    // read. The Windows tool's is the Linux process in which Wine runs it
+    // (-1 when it cannot be found), to which a SIGINT comes as Ctrl+C.
     std::function<void(int)> while_running;
-    // Another build of the tool in place of the shipped one.
+    // Another build of the tool in place of the shipped one (Linux only, as
+    // are the options below).
     const char *tool_path = nullptr;
     // The first entry of the tool's argument vector, in place of its path.
     const char *program_name = nullptr;

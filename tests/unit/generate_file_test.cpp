@@ -2,7 +2,6 @@
 // that fails, on both systems.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "generate/generate.h"
@@ -65,12 +64,12 @@ static void generate_file_test_write_refused() {
     // Not reached when the write fails as it should.
 }
 
-// A failed write closes and removes measurements.txt before the message, and
-// the exit code is the write's error, not that of the close or the removal.
-TEST(GenerateFileDeathTest, FailedWriteRemovesTheFile) {
+// A failed write ends the process with the write's error. (What the end takes
+// away with it, the partial file, is the platform's: platform_files_test.cpp.)
+// The file it failed on is not touched.
+TEST(GenerateFileDeathTest, FailedWriteEndsWithItsError) {
     TempFolder folder("generate-file-death-test");
     folder.write("measurements.txt", "Tirana;10.8\n");
-    // The removal names the file relative to the working directory.
     WorkingFolder working_folder(folder.path);
     PlatformHandle probe = platform_file_open_read("measurements.txt");
     ASSERT_NE(probe, PLATFORM_INVALID_HANDLE);
@@ -88,5 +87,5 @@ TEST(GenerateFileDeathTest, FailedWriteRemovesTheFile) {
         message += (char)text.bytes[i];
     }
     EXPECT_EXIT(generate_file_test_write_refused(), testing::ExitedWithCode((int)code), message);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt")));
+    EXPECT_EQ(folder.read("measurements.txt"), "Tirana;10.8\n");
 }

@@ -146,3 +146,23 @@ TEST(GeneratePlan, OneProcessorTakesTheLineLoop) {
     test_release_worker_arenas(&many.workers);
     arena_pop_to(arena, position);
 }
+
+// The handover of slots between the worker and the writing thread at its
+// fastest: chunks of one line, one worker and two slots, so that the two
+// arrivals that start a chunk (the chunk before it made, the chunk two before
+// it written) often come at the same moment from the two threads. A count of
+// arrivals that is not one atomic step there loses one now and then: a chunk
+// never starts, or starts twice, and the join or the file shows it (measured:
+// nine runs of this test in ten fail with a plain increment).
+TEST(GenerateWorkers, SlotsHandedOverAtTheirFastest) {
+    const u64 line_count = 4000;
+    const u64 state = 0x9E3779B97F4A7C15ull;
+    TestRun one = test_generate(state, line_count, 0, 0, 0);
+    for (int round = 0; round < 8; round += 1) {
+        SCOPED_TRACE(round);
+        TestRun many = test_generate(state, line_count, 1, 1, 2);
+        EXPECT_TRUE(one.file == many.file) << "the files differ; sizes " << one.file.size() << " and "
+                                           << many.file.size();
+        EXPECT_EQ(one.console, many.console);
+    }
+}

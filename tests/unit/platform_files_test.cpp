@@ -1,9 +1,13 @@
 // The file operations of the platform layer on real files: creating and
-// writing, sharing while open, reading through a mapping, and the refusals.
+// writing, sharing while open, reading through a mapping, the refusals, and a
+// new file put in the place of an old one or removed by an early end.
 #include <gtest/gtest.h>
+#include <string.h>
 
+#include <filesystem>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -165,4 +169,175 @@ TEST(PlatformFiles, DroppedPagesOfAViewReadBackAsTheFile) {
     platform_mapping_unview(view, size);
     platform_mapping_close(mapping);
     platform_file_close(file);
+}
+
+// ---- a new file in the place of an old one ------------------------------------
+
+static const char PARTIAL_NAME[] = "measurements.txt.partial";
+
+// A file made under the partial name and written with the given text.
+static PlatformHandle platform_test_partial(const TempFolder &folder, const char *text) {
+    PlatformHandle file = platform_file_create(folder.file(PARTIAL_NAME).c_str());
+    EXPECT_NE(file, PLATFORM_INVALID_HANDLE);
+    u32 written = 0;
+    u32 count = (u32)strlen(text);
+    EXPECT_NE(platform_file_write(file, text, count, &written), 0u);
+    EXPECT_EQ(written, count);
+    return file;
+}
+
+TEST(PlatformFiles, ReplacePutsTheNewFileInPlaceOfTheOld) {
+    for (bool old_file : {true, false}) {
+        SCOPED_TRACE(old_file ? "over an old file" : "where there was none");
+        TempFolder folder;
+        if (old_file) folder.write("measurements.txt", "an older and much longer content\n");
+        PlatformHandle file = platform_test_partial(folder, "b;2.5\n");
+        ASSERT_NE(platform_file_replace(file, folder.file(PARTIAL_NAME).c_str(), folder.file("measurements.txt").c_str()),
+                  0u)
+            << platform_last_error();
+        EXPECT_EQ(folder.read("measurements.txt"), "b;2.5\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.file(PARTIAL_NAME)));
+        // The partial name is free for the next creator, which gets an empty
+        // file of its own and leaves the replaced one alone.
+        PlatformHandle next = platform_file_create(folder.file(PARTIAL_NAME).c_str());
+        ASSERT_NE(next, PLATFORM_INVALID_HANDLE);
+        platform_file_close(next);
+        EXPECT_EQ(folder.read(PARTIAL_NAME), "");
+        EXPECT_EQ(folder.read("measurements.txt"), "b;2.5\n");
+    }
+}
+
+// A folder in the way: the move is refused with the system's code, the new
+// file is gone and the folder stays.
+TEST(PlatformFiles, ARefusedReplaceRemovesTheNewFile) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("measurements.txt"));
+    PlatformHandle file = platform_test_partial(folder, "b;2.5\n");
+    platform_last_error_clear();
+    EXPECT_EQ(platform_file_replace(file, folder.file(PARTIAL_NAME).c_str(), folder.file("measurements.txt").c_str()),
+              0u);
+    EXPECT_NE(platform_last_error(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.file(PARTIAL_NAME)));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("measurements.txt")));
+}
+
+// A second creator of the partial name is kept out while the first writes it,
+// and leaves its contents alone.
+TEST(PlatformFiles, ASecondCreatorIsRefused) {
+    TempFolder folder;
+    PlatformHandle file = platform_test_partial(folder, "b;2.5\n");
+    platform_last_error_clear();
+    EXPECT_EQ(platform_file_create(folder.file(PARTIAL_NAME).c_str()), PLATFORM_INVALID_HANDLE);
+    EXPECT_NE(platform_last_error(), 0u);
+    EXPECT_NE(platform_file_replace(file, folder.file(PARTIAL_NAME).c_str(), folder.file("measurements.txt").c_str()),
+              0u);
+    EXPECT_EQ(folder.read("measurements.txt"), "b;2.5\n");
+}
+
+struct ReplaceableCase {
+    const char *what;
+    int kind;  // 0 nothing, 1 a regular file, 2 a folder
+    bool replaceable;
+    u32 linux_code;
+    u32 windows_code;
+};
+
+TEST(PlatformFiles, WhatMayBeReplaced) {
+    const ReplaceableCase cases[] = {
+        {"nothing of that name", 0, true, 0, 0},
+        {"a regular file", 1, true, 0, 0},
+        // As the creation of the file itself is refused.
+        {"a folder", 2, false, 21, 5},
+    };
+    for (const ReplaceableCase &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        if (test_case.kind == 1) folder.write("measurements.txt", "a;1.0\n");
+        if (test_case.kind == 2) std::filesystem::create_directory(folder.file("measurements.txt"));
+        platform_last_error_clear();
+        u32 result = platform_file_replaceable(folder.file("measurements.txt").c_str());
+        EXPECT_EQ(result != 0, test_case.replaceable);
+#ifdef _WIN32
+        u32 code = test_case.windows_code;
+#else
+        u32 code = test_case.linux_code;
+#endif
+        if (!test_case.replaceable) EXPECT_EQ(platform_last_error(), code);
+        // Asking changes nothing.
+        if (test_case.kind == 1) EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
+    }
+}
+
+// ---- the file that an early end removes ---------------------------------------
+
+// Makes the partial file, names it for removal (or not), and ends through the
+// fatal path, as a failed write of generate does.
+static void platform_test_fatal_with_partial(const std::string &folder_path, bool discard) {
+    console_init();
+    std::string name = folder_path + "/" + PARTIAL_NAME;
+    static std::string kept_name;
+    kept_name = name;
+    PlatformHandle file = platform_file_create(kept_name.c_str());
+    if (file == PLATFORM_INVALID_HANDLE) platform_exit(99);
+    u32 written = 0;
+    platform_file_write(file, "a;1.0\n", 6, &written);
+    if (discard) platform_file_discard_on_exit(file, kept_name.c_str());
+    fatal_error(2);
+}
+
+TEST(PlatformFilesDeathTest, AFatalErrorRemovesTheFileNamedForIt) {
+    for (bool discard : {true, false}) {
+        SCOPED_TRACE(discard ? "named" : "not named");
+        TempFolder folder(discard ? "platform-discard-death-test" : "platform-keep-death-test");
+        folder.write("measurements.txt", "b;2.0\n");
+        EXPECT_EXIT(platform_test_fatal_with_partial(folder.path, discard), testing::ExitedWithCode(2), "");
+        EXPECT_EQ(std::filesystem::exists(folder.file(PARTIAL_NAME)), !discard);
+        EXPECT_EQ(folder.read("measurements.txt"), "b;2.0\n");
+    }
+}
+
+// Named and then no longer: the fatal path leaves the file.
+static void platform_test_fatal_after_disarm(const std::string &folder_path) {
+    console_init();
+    static std::string kept_name;
+    kept_name = folder_path + "/" + PARTIAL_NAME;
+    PlatformHandle file = platform_file_create(kept_name.c_str());
+    if (file == PLATFORM_INVALID_HANDLE) platform_exit(99);
+    platform_file_discard_on_exit(file, kept_name.c_str());
+    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
+    fatal_error(2);
+}
+
+TEST(PlatformFilesDeathTest, AFileNoLongerNamedStays) {
+    TempFolder folder("platform-disarmed-death-test");
+    EXPECT_EXIT(platform_test_fatal_after_disarm(folder.path), testing::ExitedWithCode(2), "");
+    EXPECT_TRUE(std::filesystem::exists(folder.file(PARTIAL_NAME)));
+}
+
+// A reader of the old file, such as a run that maps it: Linux replaces the
+// name and the reader keeps the old file; Windows replaces no file that is
+// open without shared deletion, and the new file goes.
+TEST(PlatformFiles, ReplaceWhileAReaderHoldsTheOldFile) {
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\n");
+    PlatformHandle reader = platform_file_open_read(folder.file("measurements.txt").c_str());
+    ASSERT_NE(reader, PLATFORM_INVALID_HANDLE);
+    PlatformHandle file = platform_test_partial(folder, "b;2.5\n");
+    platform_last_error_clear();
+    u32 replaced = platform_file_replace(file, folder.file(PARTIAL_NAME).c_str(), folder.file("measurements.txt").c_str());
+    u32 code = platform_last_error();
+    u64 size = 0;
+    EXPECT_NE(platform_file_size(reader, &size), 0u);
+    platform_file_close(reader);
+    EXPECT_EQ(size, 6u);
+    EXPECT_FALSE(std::filesystem::exists(folder.file(PARTIAL_NAME)));
+#ifdef _WIN32
+    EXPECT_EQ(replaced, 0u);
+    EXPECT_NE(code, 0u);  // 5 under Wine
+    EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
+#else
+    (void)code;
+    EXPECT_NE(replaced, 0u);
+    EXPECT_EQ(folder.read("measurements.txt"), "b;2.5\n");
+#endif
 }

@@ -7,7 +7,9 @@
 #include "../../memory/arena.h"
 #include "station_map.h"
 
-// Receives the pieces of the line in order: "{", each entry, "}\n".
+// Receives the pieces of the line in order: "{", each entry, "}\n". An entry
+// whose name passes 1 GiB comes in several pieces: ", " where it is not the
+// first, the name's bytes, and its numbers.
 typedef void ResultLineSink(void *context, StringSlice text);
 
 // Formats every entry into the arena and pops it again after handing it to the
