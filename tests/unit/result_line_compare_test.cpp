@@ -50,16 +50,21 @@ static std::string line_text(const ResultLineText *line) { return std::string((c
 static std::string entry_text(StringSlice entry) { return std::string((const char *)entry.bytes, entry.count); }
 
 // The kept line is the one the console gets, and its entries are what lies
-// between the separators, whatever bytes the names hold.
+// between the separators, whatever bytes the names hold; "%.*s" ends a name at
+// a NUL byte, and so does its entry.
 TEST_F(ResultLineCompare, CaptureKeepsTheLineAndItsEntries) {
-    std::vector<LineStation> stations = {
-        {"b", 3, -1.5, 0.5, 2.5}, {"x=1.0/1.0/1.0, y", 40, 1.0, 1.0, 1.0}, {"}\n{", 511, -0.0, -0.0, -0.0}};
+    std::vector<LineStation> stations = {{"b", 3, -1.5, 0.5, 2.5},
+                                         {"x=1.0/1.0/1.0, y", 40, 1.0, 1.0, 1.0},
+                                         {std::string("n\0ul", 4), 41, 2.0, 2.0, 2.0},
+                                         {"}\n{", 511, -0.0, -0.0, -0.0}};
     const ResultLineText *line = capture(stations);
-    EXPECT_EQ(line_text(line), "{b=-1.5/0.5/2.5, x=1.0/1.0/1.0, y=1.0/1.0/1.0, }\n{=-0.0/-0.0/-0.0}\n");
-    ASSERT_EQ(line->entry_count, 3u);
+    EXPECT_EQ(line_text(line),
+              "{b=-1.5/0.5/2.5, x=1.0/1.0/1.0, y=1.0/1.0/1.0, n=2.0/2.0/2.0, }\n{=-0.0/-0.0/-0.0}\n");
+    ASSERT_EQ(line->entry_count, 4u);
     EXPECT_EQ(entry_text(line->entries[0]), "b=-1.5/0.5/2.5");
     EXPECT_EQ(entry_text(line->entries[1]), "x=1.0/1.0/1.0, y=1.0/1.0/1.0");
-    EXPECT_EQ(entry_text(line->entries[2]), "}\n{=-0.0/-0.0/-0.0");
+    EXPECT_EQ(entry_text(line->entries[2]), "n=2.0/2.0/2.0");
+    EXPECT_EQ(entry_text(line->entries[3]), "}\n{=-0.0/-0.0/-0.0");
 
     const ResultLineText *empty = capture({});
     EXPECT_EQ(line_text(empty), "{}\n");

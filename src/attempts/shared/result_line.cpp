@@ -67,43 +67,41 @@ void result_line_write(Arena *arena, const StationMap *map, u32 silent) {
     result_line_emit(arena, map, silent == 1 ? 0 : result_line_console, 0);
 }
 
-// The capture runs the line twice: once to measure it, once to copy it into
-// memory taken between the two, below the entries that each run formats and
-// pops again.
-struct ResultLineCapture {
-    ResultLineText *line;
-    u8 *copy;        // null while measuring
-    u64 size;        // bytes so far
-    u32 piece_count; // "{", the entries, "}\n"
+static void result_line_measure(void *context, StringSlice text) { *(u64 *)context += text.count; }
+
+struct ResultLineCopy {
+    u8 *bytes;
+    u64 size;
 };
 
-static void result_line_capture_piece(void *context, StringSlice text) {
-    ResultLineCapture *capture = (ResultLineCapture *)context;
-    if (capture->copy) {
-        u8 *at = capture->copy + capture->size;
-        __builtin_memcpy(at, text.bytes, text.count);
-        // Every piece after the "{" is taken for an entry, all but the first
-        // after ", "; the last, "}\n", is let go at the end.
-        u32 entry = capture->piece_count - 1;
-        if (capture->piece_count > 0 && entry < STATION_MAP_CAPACITY) {
-            u32 skip = entry > 0 ? 2 : 0;
-            capture->line->entries[entry] = {at + skip, text.count - skip};
-        }
-    }
-    capture->size += text.count;
-    capture->piece_count += 1;
+static void result_line_copy(void *context, StringSlice text) {
+    ResultLineCopy *copy = (ResultLineCopy *)context;
+    __builtin_memcpy(copy->bytes + copy->size, text.bytes, text.count);
+    copy->size += text.count;
 }
 
+// The line is made twice, once to measure it and once into memory taken
+// between the two, below the entries that each run formats and pops again.
 ResultLineText *result_line_capture(Arena *arena, const StationMap *map) {
     ResultLineText *line = (ResultLineText *)arena_push_zero(arena, sizeof(ResultLineText));
-    ResultLineCapture capture = {line, 0, 0, 0};
-    result_line_emit(arena, map, result_line_capture_piece, &capture);
-    u8 *copy = (u8 *)arena_push(arena, capture.size);
-    capture = {line, copy, 0, 0};
-    result_line_emit(arena, map, result_line_capture_piece, &capture);
-    line->bytes = copy;
-    line->size = capture.size;
-    line->entry_count = capture.piece_count - 2;
-    if (line->entry_count < STATION_MAP_CAPACITY) line->entries[line->entry_count] = {};
+    u64 size = 0;
+    result_line_emit(arena, map, result_line_measure, &size);
+    ResultLineCopy copy = {(u8 *)arena_push(arena, size), 0};
+    result_line_emit(arena, map, result_line_copy, &copy);
+    line->bytes = copy.bytes;
+    line->size = copy.size;
+    // Each entry is as long as the line of a table of its slot alone, less
+    // the "{" and "}\n" around it; after the first, ", " comes before it.
+    u64 at = 1;
+    for (u32 index = 0; index < map->capacity; index += 1) {
+        if (map->slots[index].name.count == 0) continue;
+        StationMap alone = {&map->slots[index], 1};
+        u64 alone_size = 0;
+        result_line_emit(arena, &alone, result_line_measure, &alone_size);
+        if (line->entry_count > 0) at += 2;
+        line->entries[line->entry_count] = {copy.bytes + at, (u32)(alone_size - 3)};
+        line->entry_count += 1;
+        at += alone_size - 3;
+    }
     return line;
 }
