@@ -88,6 +88,24 @@ static std::string fixture_crowded_chain(u32 from, u32 to, const char *temperatu
     return lines;
 }
 
+// The name followed by 1 to fewer than `below` bytes `pad`: the one whose home
+// slot lies the fewest slots after the name's own (and is not the same), or
+// the first within `near` slots.
+static std::string fixture_padded_home_after(const std::string &name, char pad, u32 below, u32 near) {
+    u32 home = fixture_home(name);
+    std::string best;
+    u32 best_distance = ~0u;
+    for (u32 count = 1; count < below && best_distance > near; count += 1) {
+        std::string padded = name + std::string(count, pad);
+        u32 distance = fixture_slots_between(home, fixture_home(padded));
+        if (distance != 0 && distance < best_distance) {
+            best = padded;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
 // Two names whose keys must differ, the second claimed first, and a chain of
 // other names between the first's home slot and the second's: the first's
 // readings then probe through the chain to the second's slot, where only the
@@ -169,39 +187,20 @@ std::vector<DifferentialFixture> differential_fixtures() {
     // between.
     {
         std::string name = "thirty-two bytes of one name, + ";
-        u32 home = fixture_home(name);
-        u32 best_suffix = 1;
-        u32 best_distance = ~0u;
-        for (u32 suffix = 1; suffix < 4096 && best_distance > 64; suffix += 1) {
-            u32 distance = fixture_slots_between(home, fixture_home(name + std::string(suffix, '+')));
-            if (distance != 0 && distance < best_distance) {
-                best_suffix = suffix;
-                best_distance = distance;
-            }
-        }
         fixtures.push_back({"a 32-byte name meets a longer one with its bytes",
-                            fixture_names_meeting(name, name + std::string(best_suffix, '+'))});
+                            fixture_names_meeting(name, fixture_padded_home_after(name, '+', 4096, 64))});
     }
     // A short name and the same name followed by NUL bytes, both under 32
     // bytes: the ";" that a short key holds after the name is what tells their
-    // keys apart. The number of NULs that puts the longer name's home closest
-    // after the other's; the chain between them may take thousands of names,
-    // more than the first 512 that the result shows, so the longer name comes
-    // first: a reading of the other folded into it shows in its entry.
+    // keys apart. The longer name has as many NULs as put its home closest
+    // after the other's. The chain between them may take thousands of names,
+    // more than the first 512 that the result shows; the longer name comes
+    // before them, so that a reading of the other folded into it shows.
     {
         std::string name = "a";
-        u32 home = fixture_home(name);
-        u32 best_nuls = 1;
-        u32 best_distance = ~0u;
-        for (u32 nuls = 1; name.size() + nuls < STATION_KEY_BYTES; nuls += 1) {
-            u32 distance = fixture_slots_between(home, fixture_home(name + std::string(nuls, '\0')));
-            if (distance != 0 && distance < best_distance) {
-                best_nuls = nuls;
-                best_distance = distance;
-            }
-        }
+        u32 nuls_below = STATION_KEY_BYTES - (u32)name.size();
         fixtures.push_back({"a short name meets itself followed by NUL bytes",
-                            fixture_names_meeting(name, name + std::string(best_nuls, '\0'))});
+                            fixture_names_meeting(name, fixture_padded_home_after(name, '\0', nuls_below, 0))});
     }
     // A line longer than the in-order scan's 32 KiB span, between ordinary lines.
     fixtures.push_back({"line longer than a span",
