@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
     double seconds = probe_now() - start;
     platform_file_close(file);
     unlink(name);
-    printf("write probe: %llu bytes in %llu writes of %.0f bytes on average: %.2f s, %.2f GB/s\n",
+    printf("write probe: %llu bytes in %llu writes of %.0f bytes on average: %.6f s, %.2f GB/s\n",
            (unsigned long long)written, (unsigned long long)writes, (double)written / (double)writes, seconds,
            (double)written / seconds / 1e9);
     return 0;
