@@ -219,11 +219,13 @@ TEST(WriteProbe, WritesTheBytesAskedForAndRemovesItsFile) {
                           [bytes](double seconds) { return (double)bytes / seconds / 1e9; });
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{});
 
-    // With room for one byte less, the last write fails (EFBIG, or SIGXFSZ
-    // where the signal is not ignored): those bytes did reach the file.
+    // With room for one byte less, the last write fails with "File too large":
+    // those bytes did reach the file, and the failure leaves no file behind.
     TempFolder short_of_room;
     ToolResult failed = bench_run(STATIONBENCH_WRITE_PROBE, {std::to_string(bytes)}, short_of_room, bytes - 1);
-    EXPECT_TRUE(!failed.exited || failed.exit_code == (uint32_t)EFBIG) << "exit code " << failed.exit_code;
+    EXPECT_TRUE(failed.exited);
+    EXPECT_EQ(failed.exit_code, (uint32_t)EFBIG);
+    EXPECT_EQ(folder_entries(short_of_room), std::vector<std::string>{});
 }
 
 // What the generate bench's bare passes add up for one pass over the lines of
