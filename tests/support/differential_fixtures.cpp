@@ -1,10 +1,13 @@
 #include "differential_fixtures.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
 
 #include "attempts/shared/scan_kernel.h"
+#include "attempts/shared/station_key.h"
 #include "generate/generate.h"
 #include "memory/arena.h"
 #include "platform/platform.h"
@@ -95,6 +98,72 @@ static std::string fixture_moving_names(bool halfway) {
 
 static const char NUL_AND_HIGH_BYTES[] = "a\0b;1.0\na;2.0\na\0;3.0\n\xff\xfe;4.0\na\0b;5.0\n";
 
+// The home slot that the fast attempts' tables give a name.
+static u32 fixture_home(const std::string &name) {
+    u8 key[STATION_KEY_BYTES];
+    return station_key_of({(const u8 *)name.data(), (u32)name.size()}, key);
+}
+
+static u32 fixture_slots_between(u32 from, u32 to) { return (to - from) & (STATION_KEY_HOMES - 1); }
+
+// Lines of one reading each of new names (eight letters) that, read into a
+// table where nothing else lies between the two slots, take every slot from
+// `from` up to but not including `to` (wrapping round) and none beyond: a new
+// name homed at `from` and read after them probes past all of them to
+// whatever holds `to`. A name claims the first free slot from its home on, so
+// only names homed in the range that find a free slot there are taken.
+static std::string fixture_crowded_chain(u32 from, u32 to, const char *temperature) {
+    u32 length = fixture_slots_between(from, to);
+    std::vector<bool> taken(length, false);
+    u32 left = length;
+    std::string lines;
+    // Distinct names: a multiplier prime to 26 permutes the numbers below 26^8.
+    const u64 names = 208827064576ull;
+    for (u64 i = 0; left > 0; i += 1) {
+        if (i == names) {
+            fprintf(stderr, "no names fill the slots from %u to %u\n", from, to);
+            abort();
+        }
+        std::string name(8, 'a');
+        u64 number = i * 1000003 % names;
+        for (u32 k = 0; k < 8; k += 1, number /= 26) name[k] = (char)('a' + number % 26);
+        u32 at = fixture_slots_between(from, fixture_home(name));
+        while (at < length && taken[at]) at += 1;
+        if (at >= length) continue;
+        taken[at] = true;
+        left -= 1;
+        lines += name + ";" + temperature + "\n";
+    }
+    return lines;
+}
+
+// The name followed by 1 to fewer than `below` bytes `pad`: the one whose home
+// slot lies the fewest slots after the name's own (and is not the same), or
+// the first within `near` slots.
+static std::string fixture_padded_home_after(const std::string &name, char pad, u32 below, u32 near) {
+    u32 home = fixture_home(name);
+    std::string best;
+    u32 best_distance = ~0u;
+    for (u32 count = 1; count < below && best_distance > near; count += 1) {
+        std::string padded = name + std::string(count, pad);
+        u32 distance = fixture_slots_between(home, fixture_home(padded));
+        if (distance != 0 && distance < best_distance) {
+            best = padded;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+// Two names whose keys must differ, the second claimed first, and a chain of
+// other names between the first's home slot and the second's: the first's
+// readings then probe through the chain to the second's slot, where only the
+// key, or the whole name, tells them apart. Both are read again afterwards.
+static std::string fixture_names_meeting(const std::string &later, const std::string &earlier) {
+    return earlier + ";1.0\n" + fixture_crowded_chain(fixture_home(later), fixture_home(earlier), "5.0") + later +
+           ";2.0\n" + earlier + ";3.0\n" + later + ";-4.0\n";
+}
+
 std::vector<DifferentialFixture> differential_fixtures() {
     std::vector<DifferentialFixture> fixtures = {
         // Well-formed.
@@ -158,6 +227,29 @@ std::vector<DifferentialFixture> differential_fixtures() {
         std::string stem(40, 'L');
         fixtures.push_back({"long names with one stem", stem + "a;1.0\n" + stem + "b;2.0\n" + stem + "a;3.0\n" +
                                                             stem + ";4.0\n" + stem.substr(0, 32) + ";5.0\n"});
+    }
+    // A name of exactly 32 bytes and a longer one that starts with it: their
+    // keys are the same 32 bytes, and only the whole names tell them apart.
+    // The length is hashed into the home slot, so they meet only through a
+    // chain: the longer name is made as long as it takes (some kilobytes) to
+    // put its home a little after the other's, and other names fill the slots
+    // between.
+    {
+        std::string name = "thirty-two bytes of one name, + ";
+        fixtures.push_back({"a 32-byte name meets a longer one with its bytes",
+                            fixture_names_meeting(name, fixture_padded_home_after(name, '+', 4096, 64))});
+    }
+    // A short name and the same name followed by NUL bytes, both under 32
+    // bytes: the ";" that a short key holds after the name is what tells their
+    // keys apart. The longer name has as many NULs as put its home closest
+    // after the other's. The chain between them may take thousands of names,
+    // more than the first 512 that the result shows; the longer name comes
+    // before them, so that a reading of the other folded into it shows.
+    {
+        std::string name = "a";
+        u32 nuls_below = STATION_KEY_BYTES - (u32)name.size();
+        fixtures.push_back({"a short name meets itself followed by NUL bytes",
+                            fixture_names_meeting(name, fixture_padded_home_after(name, '\0', nuls_below, 0))});
     }
     // A line longer than the in-order scan's 32 KiB span, between ordinary lines.
     fixtures.push_back({"line longer than a span",
