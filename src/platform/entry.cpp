@@ -3,6 +3,7 @@
 #include "../bench/benchmark_command.h"
 #include "../bench/help_command.h"
 #include "../bench/run_command.h"
+#include "../bench/verify_command.h"
 #include "../generate/generate.h"
 #include "../generate/generator.h"
 #include "../memory/format.h"
@@ -31,6 +32,7 @@ static u32 program_dispatch(Arena *arena) {
         parse_decimal(next_argument(), &attempt_index);
         return run_attempt(arena, attempt_index);
     }
+    if (slices_equal(command, SLICE_LITERAL("verify"))) return run_verify(arena);
     if (slices_equal(command, SLICE_LITERAL("help")) || slices_equal(command, SLICE_LITERAL("-h")) ||
         slices_equal(command, SLICE_LITERAL("--help"))) {
         return run_help(arena);

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "attempts/shared/scan_kernel.h"
 #include "attempts/shared/station_key.h"
 #include "generate/generate.h"
@@ -45,6 +47,53 @@ static std::string fixture_exact_size(u64 size, const std::string &tail) {
     std::string last = ";1.5\n";
     bytes += std::string(rest - last.size(), 'p') + last + tail;
     return bytes;
+}
+
+// A text of the common forms for a whole number of tenths.
+static std::string fixture_tenths_text(int tenths) {
+    int magnitude = tenths < 0 ? -tenths : tenths;
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+}
+
+// A station whose exact sum is -0.1 over 3,425 readings (+0.1 when
+// `positive`) while its double sum, added in file order, ends on the other
+// side of zero: 0.1 added to a sum near 2^41, whose doubles lie 2^-12 apart,
+// adds 410 of those steps, about 0.1001, each time.
+static std::string fixture_drifting_sum(bool positive) {
+    std::string large = "4294967295.0", small = "0.1";
+    std::string up = positive ? "-" : "", down = positive ? "" : "-";
+    std::string lines;
+    for (u32 i = 0; i < 512; i += 1) lines += "d;" + up + large + "\n";
+    for (u32 i = 0; i < 1200; i += 1) lines += "d;" + up + small + "\n";
+    for (u32 i = 0; i < 512; i += 1) lines += "d;" + down + large + "\n";
+    for (u32 i = 0; i < 1201; i += 1) lines += "d;" + down + small + "\n";
+    return lines;
+}
+
+// One station of `count` readings of the common forms between two others, so
+// that its double sum carries the rounding of many additions.
+static std::string fixture_long_station(u32 count) {
+    std::string lines = "before;1.0\n";
+    for (u32 i = 0; i < count; i += 1) lines += "long;" + fixture_tenths_text((int)(i * 7919u % 1999u) - 600) + "\n";
+    return lines + "after;2.0\n";
+}
+
+// About 6,000 names over 2.25 MiB, a window of 2,000 of them moving on by
+// 1,800 a MiB: a MiB holds 3,800 names, two hold 5,600. Each name's readings take turns: with `halfway` 0.3 and 0.0, whose
+// exact mean lies halfway between two tenths at every even count; otherwise
+// two of the name's own that are 0.2 apart, a mean far from halfway.
+static std::string fixture_moving_names(bool halfway) {
+    const u64 megabyte = 1ull << 20;
+    std::vector<u32> seen(6000, 0);
+    std::string lines;
+    for (u32 i = 0; lines.size() < 2 * megabyte + megabyte / 4; i += 1) {
+        u64 window = lines.size() * 1800 / megabyte;
+        u32 name = (u32)((window + (u64)i * 997 % 2000) % 6000);
+        u32 turn = seen[name]++ % 2;
+        int tenths = halfway ? 3 * (int)(1 - turn) : 10 + (int)(name % 397) + 2 * (int)turn;
+        lines += "w" + std::to_string(name) + ";" + fixture_tenths_text(tenths) + "\n";
+    }
+    return lines;
 }
 
 static const char NUL_AND_HIGH_BYTES[] = "a\0b;1.0\na;2.0\na\0;3.0\n\xff\xfe;4.0\na\0b;5.0\n";
@@ -432,6 +481,25 @@ std::vector<DifferentialFixture> differential_fixtures() {
     // More names than one table of Attempt 03 holds: it reads the file again
     // in order.
     fixtures.push_back({"5000 names", fixture_numbered_names("many", 5000, "-3.5") + "many7;1.0\n"});
+
+    // Means that only Attempt 01's double sums, added in file order, decide.
+    // A sum of nothing but -0.0 is -0.0, and the mean "-0.0".
+    fixtures.push_back({"only negative zeros", "f;-0.0\ng;-0.0\ng;-00.0\ng;-0.0\n"});
+    // -5.0 + 3.8 + 1.2 is -2.2e-16 in file order, though exactly 0.
+    fixtures.push_back({"a zero sum that is not one", "z;-5.0\nz;3.8\nz;1.2\nw;1.2\nw;3.8\nw;-5.0\n"});
+    // The parser's 0.3 is 0.30000000000000004, so the mean shows 0.2; the
+    // exact sum's 0.15 shows 0.1.
+    fixtures.push_back({"a mean the parser's doubles decide", "a;0.3\na;0.0\n"});
+    fixtures.push_back({"a tiny negative mean whose file-order sum is positive", fixture_drifting_sum(false)});
+    fixtures.push_back({"a tiny positive mean whose file-order sum is negative", fixture_drifting_sum(true)});
+    fixtures.push_back({"a station of very many readings", fixture_long_station(150000)});
+    // Names in windows that move along the file, so that a table of Attempt 03
+    // that reads one claim of the tool's size (1 MiB here) holds fewer names
+    // than its limit and one that reads two holds more: whether the file is
+    // read again depends on which worker claimed what. Either way the line is Attempt
+    // 01's, with means of the exact sum that print otherwise or not.
+    fixtures.push_back({"names in moving windows, halfway means", fixture_moving_names(true)});
+    fixtures.push_back({"names in moving windows", fixture_moving_names(false)});
     return fixtures;
 }
 

@@ -14,7 +14,6 @@
 #include "attempts/attempt_03/attempt_03.h"
 #include "attempts/attempt_03/chunk_temperatures.h"
 #include "attempts/shared/scan_kernel.h"
-#include "bench/attempt_registry.h"
 #include "differential.h"
 #include "platform/platform.h"
 
@@ -25,10 +24,10 @@ enum : u64 { SHORTEST_LINE_BYTES = 6 };
 
 // The same stations in the same slots, with the same counts and the same bits
 // of sum, minimum and maximum. The readings are whole numbers, so Attempt 01's
-// double sum is exact too, and Attempt 03's mean of the exact sum must be the
-// same: no allowance applies, and without one the input is not looked at.
+// double sum is exact too, and so is the sum that Attempt 03 places for a mean
+// it is certain of: the bits must agree even for it.
 static void expect_same_stations(const StationMap *expected, const StationMap *actual) {
-    EXPECT_EQ(differential_compare(std::string(), expected, actual, ATTEMPT_RESULT_EXACT), "");
+    EXPECT_EQ(differential_compare(expected, actual, true), "");
 }
 
 TEST(AttemptSizeBounds, AChunkOfTheLargestSizeCountsEveryLine) {
