@@ -8,7 +8,7 @@
 #include <string>
 
 #include "attempts/attempt_03/attempt_03.h"
-#include "attempts/attempt_03/chunk_table.h"
+#include "attempts/shared/chunk_table.h"
 #include "platform/platform.h"
 
 static std::string attempt_03_numbered_names(u32 count) {

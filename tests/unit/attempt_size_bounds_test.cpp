@@ -12,7 +12,8 @@
 
 #include "attempts/attempt_01/attempt_01.h"
 #include "attempts/attempt_03/attempt_03.h"
-#include "attempts/attempt_03/chunk_temperatures.h"
+#include "attempts/shared/chunk_workers.h"
+#include "attempts/shared/chunk_temperatures.h"
 #include "attempts/shared/scan_kernel.h"
 #include "differential.h"
 #include "platform/platform.h"
@@ -36,7 +37,7 @@ TEST(AttemptSizeBounds, AChunkOfTheLargestSizeCountsEveryLine) {
     // The lines fill the first chunk, the last of them reaching past its end;
     // the rest of the file is zero bytes, no line, which take no memory until
     // they are read.
-    const u64 chunk_bytes = ATTEMPT_03_CHUNK_BYTES_LIMIT;
+    const u64 chunk_bytes = CHUNK_WORKERS_CHUNK_BYTES_LIMIT;
     const u64 size = 2 * chunk_bytes;
     const u64 lines = (chunk_bytes + SHORTEST_LINE_BYTES - 1) / SHORTEST_LINE_BYTES;
     // Otherwise a narrower count field would hold them too.

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "attempts/attempt_03/chunk_temperatures.h"
+#include "attempts/shared/chunk_temperatures.h"
 #include "attempts/shared/scan_temperatures.h"
 #include "temperature_texts.h"
 
