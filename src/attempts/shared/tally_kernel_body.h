@@ -91,7 +91,7 @@ SIMD_TARGET static inline const u8 *tally_step(const TallySteps &steps, const u8
     // no key (no ";" in the 32 bytes) gives some slot, which the temperature
     // then refuses. The mask's index is cut to the 32 bytes it covers.
     SimdBytes name_key = simd_keep(bytes, simd_mask_through(name_length & 31));
-    u64 home = station_key_home_offset(simd_key_word(line, name_length & 31, name_key), name_length);
+    u64 home = station_key_home_offset(simd_key_word(line, name_length, name_key), name_length);
     ChunkSlot *slot = (ChunkSlot *)((u8 *)steps.slots + home);
     if (__builtin_expect(temperature->key == key, 1)) {
         if (__builtin_expect(simd_equal_through(bytes, slot->key, semicolons, name_length & 31), 1)) {

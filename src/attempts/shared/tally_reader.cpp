@@ -20,6 +20,15 @@ TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes
 void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
     u64 size = file->size;
     u64 line = input_line_start_from(file->view, size, begin, end);
+#ifdef STATIONBENCH_TALLY_MAPPED
+    {
+        TallyWindow whole = {file->view, size, file->view, 0, size};
+        if (line < end) reader->kernel(table, &whole, line, end);
+        if (file->mapping != 0) platform_mapping_drop(file->view + begin, end - begin);
+        chunk_table_flush(table);
+        return;
+    }
+#endif
     while (line < end) {
         u64 from = line > TALLY_FAST_BEFORE ? (line - TALLY_FAST_BEFORE) & ~63ull : 0;
         u64 count = size - from < reader->buffer_bytes ? size - from : reader->buffer_bytes;
