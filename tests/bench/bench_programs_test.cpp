@@ -99,26 +99,30 @@ TEST(ReadLimitProbe, CountsAndSumsEveryByteOfTheFile) {
     struct Case {
         const char *what;
         uint64_t size;
-        bool named;  // FILE given, or measurements.txt by default
+        bool named;      // FILE given, or measurements.txt by default
+        bool by_offset;  // pread after FILE
     };
     // The probe reads 16 MiB chunks, each with vectors of up to 128 bytes and
-    // the rest byte by byte.
+    // the rest byte by byte, and by offset 256 KiB of them at a time.
     const Case cases[] = {
-        {"shorter than one vector step", 100, false},
-        {"some pages and a part of one", 3 * 4096 + 77, true},
-        {"a whole chunk and a part of one", (16ull << 20) + 12345, true},
+        {"shorter than one vector step", 100, false, false},
+        {"some pages and a part of one", 3 * 4096 + 77, true, false},
+        {"a whole chunk and a part of one", (16ull << 20) + 12345, true, false},
+        {"by offset, shorter than one vector step", 100, true, true},
+        {"by offset, a whole chunk and parts of a buffer and a chunk", (16ull << 20) + (256 << 10) + 12345, true, true},
     };
-    const std::regex probe_line(
-        "probe: ([0-9]+\\.[0-9]{6}) s, ([0-9]+) bytes, ([0-9]+\\.[0-9]{3}) GB/s, kernel (avx2|sse2), sum ([0-9]+), "
-        "threads ([0-9]+)\n");
     for (const Case &test_case : cases) {
         SCOPED_TRACE(test_case.what);
+        const std::regex probe_line(
+            "probe: ([0-9]+\\.[0-9]{6}) s, ([0-9]+) bytes, ([0-9]+\\.[0-9]{3}) GB/s, kernel (avx2|sse2), sum ([0-9]+), "
+            "threads ([0-9]+)" + std::string(test_case.by_offset ? ", by offset" : "") + "\n");
         TempFolder folder;
         std::string name = test_case.named ? "input.bin" : "measurements.txt";
         std::string bytes = bench_bytes(test_case.size);
         folder.write(name, bytes);
         std::vector<std::string> arguments;
         if (test_case.named) arguments.push_back(name);
+        if (test_case.by_offset) arguments.push_back("pread");
         ToolResult result = bench_run(STATIONBENCH_READ_LIMIT_PROBE, arguments, folder);
         expect_success(result);
         std::smatch match;

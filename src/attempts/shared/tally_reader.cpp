@@ -10,25 +10,16 @@ TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes
     // place.
     tally_temperatures_make();
     reader.buffer_bytes = buffer_bytes > TALLY_READER_MIN_BUFFER_BYTES ? buffer_bytes : TALLY_READER_MIN_BUFFER_BYTES;
+    // Not touched here: its pages come in at the first read into it, on the
+    // thread that reads, beside the other workers' rather than one after
+    // another on the thread that sets up.
     reader.buffer = (u8 *)arena_push_aligned(arena, reader.buffer_bytes, 64);
-    // Touched here, outside the reading, so that the reading meets no fault
-    // in it.
-    __builtin_memset(reader.buffer, 0, reader.buffer_bytes);
     return reader;
 }
 
 void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
     u64 size = file->size;
     u64 line = input_line_start_from(file->view, size, begin, end);
-#ifdef STATIONBENCH_TALLY_MAPPED
-    {
-        TallyWindow whole = {file->view, size, file->view, 0, size};
-        if (line < end) reader->kernel(table, &whole, line, end);
-        if (file->mapping != 0) platform_mapping_drop(file->view + begin, end - begin);
-        chunk_table_flush(table);
-        return;
-    }
-#endif
     while (line < end) {
         u64 from = line > TALLY_FAST_BEFORE ? (line - TALLY_FAST_BEFORE) & ~63ull : 0;
         u64 count = size - from < reader->buffer_bytes ? size - from : reader->buffer_bytes;
