@@ -1,9 +1,9 @@
 #include "station_key.h"
 
-// Up to 8 bytes as a little-endian word.
-static u64 station_key_word(const u8 *bytes, u32 count = 8) {
-    u64 value = 0;
-    for (u32 i = 0; i < count; i += 1) value |= (u64)bytes[i] << (8 * i);
+// 8 bytes as a little-endian word, as x86-64 loads it.
+static u64 station_key_word(const u8 *bytes) {
+    u64 value;
+    __builtin_memcpy(&value, bytes, sizeof(value));
     return value;
 }
 
@@ -29,9 +29,13 @@ bool station_keys_equal(const u8 *a, const u8 *b) {
 u32 station_key_second_slot(const u8 *key, StringSlice name) {
     u64 hash = name.count;
     for (u32 i = 0; i < STATION_KEY_BYTES; i += 8) hash = station_key_mix(hash, station_key_word(key + i));
-    for (u32 i = STATION_KEY_BYTES; i < name.count; i += 8) {
-        u32 rest = name.count - i;
-        hash = station_key_mix(hash, station_key_word(name.bytes + i, rest < 8 ? rest : 8));
+    u32 i = STATION_KEY_BYTES;
+    for (; i + 8 <= name.count; i += 8) hash = station_key_mix(hash, station_key_word(name.bytes + i));
+    if (i < name.count) {
+        // The last bytes alone: none past the name is read.
+        u64 word = 0;
+        for (u32 k = 0; i + k < name.count; k += 1) word |= (u64)name.bytes[i + k] << (8 * k);
+        hash = station_key_mix(hash, word);
     }
     // The top bits, after the multiplier has carried every byte into them.
     hash ^= hash >> 29;
