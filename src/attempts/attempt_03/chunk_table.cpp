@@ -105,12 +105,28 @@ u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 
     return line.next;
 }
 
-void chunk_table_flush(ChunkTable *table) {
-    for (u32 i = 0; i < table->station_count; i += 1) {
-        u32 slot_number = table->occupied[i];
-        s64 running = table->slots[slot_number].running;
-        table->stations[slot_number].count += (u64)running & ((1ull << CHUNK_COUNT_BITS) - 1);
-        table->stations[slot_number].sum_tenths += running >> CHUNK_COUNT_BITS;
-        table->slots[slot_number].running = 0;
+static void chunk_table_flush_slot(ChunkTable *table, u32 slot_number) {
+    s64 running = table->slots[slot_number].running;
+    table->stations[slot_number].count += (u64)running & ((1ull << CHUNK_COUNT_BITS) - 1);
+    table->stations[slot_number].sum_tenths += running >> CHUNK_COUNT_BITS;
+    table->slots[slot_number].running = 0;
+}
+
+void chunk_table_flush(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end) {
+    if (end - begin >= table->station_count) {
+        for (u32 i = 0; i < table->station_count; i += 1) chunk_table_flush_slot(table, table->occupied[i]);
+        return;
+    }
+    // A chunk of fewer bytes than the table has names (the tests' small
+    // chunks) touched few of them: the kernel adds a line to a running word
+    // only in the home slot of the line's name, so those slots are all that
+    // need flushing. A home slot that another name holds is flushed early,
+    // which changes nothing.
+    InputLine line;
+    for (u64 start = input_line_start_from(view, size, begin, end);
+         start < end && input_line_at(view, size, start, &line); start = line.next) {
+        u8 key[STATION_KEY_BYTES];
+        u32 home = station_key_of(line.name, key);
+        if (table->slots[home].taken) chunk_table_flush_slot(table, home);
     }
 }

@@ -115,6 +115,7 @@ enum : u64 {
 // when no complete line starts there, or CHUNK_LINE_NOT_CLAIMED.
 u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, bool claim);
 
-// Moves the chunk's running words into the stations' counts and 128-bit sums;
-// after every chunk.
-void chunk_table_flush(ChunkTable *table);
+// Moves the running words of the chunk that the kernel has just read (the
+// lines that start in [begin, end) of the view) into the stations' counts and
+// 128-bit sums; after every chunk.
+void chunk_table_flush(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end);
