@@ -59,7 +59,7 @@ struct ChunkTable {
     u32 station_count;
     u32 overflowed;          // a name found no room
     u32 kernel_levels_ran;   // a bit (1 << level) for each kernel level that scanned into it
-    u64 probes;              // slots that chunk_table_add has read, for tests and benches
+    u64 probes;              // slots that chunk_table_add has read, for the tests
 };
 
 // Takes the memory from the arena; chunk_table_clear makes it ready, so that

@@ -34,7 +34,7 @@ struct StationIndex {
     u32 station_count;        // at most STATION_MAP_CAPACITY
     ScanNote *notes;          // the scan's own (scan_kernel.h)
     u32 kernel_levels_ran;    // a bit (1 << level) for each kernel level that scanned into it
-    u64 probes;               // slots that station_index_add has read, for tests and benches
+    u64 probes;               // slots that station_index_add has read, for the tests
 };
 
 // Takes the table from the arena and fills it in; it stays there for the caller
