@@ -14,8 +14,9 @@
 #         the same path with that many lines, timed from outside.
 # PROCESSORS="1 15" runs those counts alone. The probe runs twice after the
 # generate runs, with the last file's size; the ratio takes the faster of the
-# two, the speed-up is against the first count. Prints figures only; it
-# decides nothing.
+# two, the speed-up is against the first count. How the page cache holds each
+# written file just after its run is printed as the runs go. Prints figures
+# only; it decides nothing.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +31,9 @@ if ! command -v taskset >/dev/null 2>&1; then
 fi
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench stationbench_make_measurements stationbench_write_probe >/dev/null
+make -C "$build" stationbench stationbench_make_measurements stationbench_write_probe \
+    stationbench_page_cache_state >/dev/null
+. "$repo/benchmarks/bench_page_cache.sh"
 maker=$(bench_program stationbench_make_measurements)
 probe=$(bench_program stationbench_write_probe)
 
@@ -59,6 +62,7 @@ run_generate() {
         seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
     fi
     bytes=$(wc -c < "$file")
+    page_cache_state "after generate on $1 processor(s)" "$file" >&2
     rm -f "$file"
     echo "$seconds $bytes"
 }

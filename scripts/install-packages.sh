@@ -3,10 +3,11 @@
 # Packages already present are left as they are.
 set -euo pipefail
 
-# clang 14 and its runtime libraries build the fuzzer (libFuzzer).
-packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev mingw-w64 wine wine64)
+# clang 14 and its runtime libraries build the fuzzer (libFuzzer); gnuplot
+# draws the benchmarks' scaling chart, which a bench test draws too.
+packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev gnuplot-nox mingw-w64 wine wine64)
 if [ "${STATIONBENCH_SKIP_WINDOWS:-0}" = 1 ]; then
-  packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev)
+  packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev gnuplot-nox)
 fi
 
 missing=()
