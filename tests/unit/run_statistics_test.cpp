@@ -22,7 +22,7 @@ struct RunStatisticsTest : ::testing::Test {
 
     RunStatistics compute() {
         RunStatistics statistics;
-        EXPECT_EQ(compute_run_statistics(&statistics, arena, timings), &statistics);
+        EXPECT_EQ(compute_run_statistics(&statistics, arena, timings, 32), &statistics);
         return statistics;
     }
 };

@@ -1,17 +1,16 @@
 #include "attempt_frame.h"
 
-#include "../../generate/station_table.h"
 #include "../../timing/clock.h"
 #include "result_line.h"
 
-void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work) {
+void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work, FileName file_name) {
     AttemptOptions options = {};
     AttemptReport report = {};
     timings->attempt_start = clock_start_stamp();
     StationMap map = station_map_create(arena);
     void *prepared = work->prepare ? work->prepare(arena, &options) : 0;
     timings->parse_start = clock_start_stamp();
-    MappedFile file = mapped_file_open((const char *)measurements_file_name.bytes);
+    MappedFile file = mapped_file_open(file_name);
     work->aggregate(arena, prepared, &map, &file, &report);
     timings->parse_end = clock_end_stamp();
     timings->output_start = clock_start_stamp();
