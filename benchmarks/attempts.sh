@@ -24,7 +24,7 @@ runs=${2:-3}
 cpu=${CPU:-2}
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench stationbench_read_limit_probe stationbench_make_measurements >/dev/null
+make -C "$build" stationbench stationbench_read_limit_probe >/dev/null
 tool="$build/stationbench"
 probe=$(find "$build" -type f -name stationbench_read_limit_probe -perm -u+x | head -n 1)
 

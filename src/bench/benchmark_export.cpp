@@ -371,11 +371,14 @@ void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, Pl
             }
             export_byte(w, '}');
         }
-        f64 ratio = 0;
+        f64 over_first = 0;
+        f64 over_slowest = 0;
+        bool first_known = benchmark_speedup(record, place, first, &over_first);
+        bool slowest_known = benchmark_speedup(record, place, slowest, &over_slowest);
         export_text(w, SLICE_LITERAL("\n      },\n      \"speedup_over_attempt_01\": "));
-        export_json_ratio(w, benchmark_speedup(record, place, first, &ratio), ratio);
+        export_json_ratio(w, first_known, over_first);
         export_text(w, SLICE_LITERAL(",\n      \"speedup_over_slowest\": "));
-        export_json_ratio(w, benchmark_speedup(record, place, slowest, &ratio), ratio);
+        export_json_ratio(w, slowest_known, over_slowest);
         export_text(w, SLICE_LITERAL("\n    }"));
     }
     export_text(w, SLICE_LITERAL("\n  ]\n}\n"));
