@@ -19,7 +19,8 @@ struct ExportFixture {
 
 // Two attempts of three runs each: Attempt 03 (index 2) first, then Attempt 01,
 // each run's reading, output and overall distinct. The path holds a quote, a
-// backslash, a tab, a line feed, an é and a byte that is no UTF-8.
+// backslash, a tab, a line feed, an é and a byte that is no UTF-8. The record
+// points into the path, which must outlive it.
 static void export_test_fixture(ExportFixture *fixture, const std::string &path) {
     const u64 overall[2][3] = {{300, 100, 200}, {900, 1200, 600}};
     const u32 indices[2] = {2, 0};
@@ -151,8 +152,9 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
 // What the tool cannot tell is null, never a made-up number: no Attempt 01 to
 // compare with, no tick rate, no processor brand, no file size.
 TEST(BenchmarkExport, JsonUnknownsAreNull) {
+    const std::string path = "measurements.txt";
     ExportFixture fixture;
-    export_test_fixture(&fixture, "measurements.txt");
+    export_test_fixture(&fixture, path);
     BenchmarkRecord *record = &fixture.record;
     record->attempt_count = 1;  // Attempt 03 alone
     record->ticks_per_second = 0;
