@@ -48,7 +48,7 @@ static inline void bench_kernel_levels(Arena *arena, const u8 *bytes, u64 size, 
         }
         if (first_checksum == 0) first_checksum = last.checksum;
         agree = agree && last.checksum == first_checksum;
-        printf("%-9s best of %d: %.3f s, %.2f ns/line, %.2f GB/s (%llu lines)\n", name, rounds, best,
+        printf("%-9s best of %d: %.6f s, %.2f ns/line, %.2f GB/s (%llu lines)\n", name, rounds, best,
                best * 1e9 / (double)last.lines, (double)size / best / 1e9, (unsigned long long)last.lines);
     }
     printf("kernels agree: %s\n", agree ? "yes" : "NO");

@@ -95,8 +95,8 @@ int main(int argc, char **argv) {
     }
     double loop_ns = best_loop * 1e9 / (double)line_count;
     double bare_ns = best_bare * 1e9 / (double)line_count;
-    printf("lines per round: %llu, rounds: %d, threads: 1 (checksum %llu)\n", (unsigned long long)line_count,
-           rounds, (unsigned long long)checksum);
+    printf("lines per round: %llu, rounds: %d, threads: 1, seed %llu (checksum %llu)\n", (unsigned long long)line_count,
+           rounds, (unsigned long long)seed, (unsigned long long)checksum);
     printf("best line loop:   %.1f ns/line\n", loop_ns);
     printf("best bare passes: %.1f ns/line\n", bare_ns);
     printf("loop / bare:      %.3f\n", loop_ns / bare_ns);

@@ -55,6 +55,8 @@ int main(int argc, char **argv) {
     const char *name = "write_probe.txt";
     PlatformHandle file = platform_file_create(name);
     if (file == PLATFORM_INVALID_HANDLE) fatal_last_error();
+    // A failed write ends the process; the probe's file must not outlive it.
+    platform_file_discard_on_exit(file, name);
     double start = probe_now();
     u64 written = 0;
     u64 writes = 0;
@@ -66,9 +68,10 @@ int main(int argc, char **argv) {
         writes += 1;
     }
     double seconds = probe_now() - start;
+    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
     platform_file_close(file);
     unlink(name);
-    printf("write probe: %llu bytes in %llu writes of %.0f bytes on average: %.2f s, %.2f GB/s\n",
+    printf("write probe: %llu bytes in %llu writes of %.0f bytes on average: %.6f s, %.2f GB/s\n",
            (unsigned long long)written, (unsigned long long)writes, (double)written / (double)writes, seconds,
            (double)written / seconds / 1e9);
     return 0;

@@ -7,28 +7,24 @@
 #include "../attempts/shared/attempt_frame.h"
 #include "../platform/string_slice.h"
 
-// What an attempt's result may differ in from Attempt 01's, as bits.
-enum : u32 {
-    ATTEMPT_RESULT_EXACT = 0,
-    // The mean may be that of the exact sum of the readings where Attempt 01's
-    // double sum, added in file order, rounds to another tenth.
-    ATTEMPT_RESULT_MEAN_OF_EXACT_SUM = 1u << 0,
-};
-
 // A way to run an attempt in the tests, besides the kernel level, which they
 // try every one of.
 struct AttemptShape {
     const char *what;
     u32 workers;      // AttemptOptions.workers
     u64 chunk_bytes;  // AttemptOptions.chunk_bytes
+    // Inputs longer than this skip the shape (0: none do), where it would
+    // take the tests long and find nothing that smaller inputs do not.
+    u64 input_bytes_limit;
 };
 
 struct Attempt {
     StringSlice label;
     const AttemptWork *work;
-    // ATTEMPT_RESULT_ bits, and why the attempt needs them (null for none).
-    u32 result_allowance;
-    const char *allowance_reason;
+    // Whether it adds every station's readings as doubles in file order, as
+    // Attempt 01 does: then its table matches Attempt 01's bit for bit, sums
+    // included, and not only in the result line that every attempt must print.
+    bool adds_in_file_order;
     // Whether it runs kernels of KERNEL_LEVELS, each of which it must report.
     bool runs_kernels;
     // At least one: as the tool runs it.

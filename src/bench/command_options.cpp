@@ -12,6 +12,7 @@ const StringSlice command_words[COMMAND_COUNT] = {
     COMMAND_WORD("generate"),
     COMMAND_WORD("benchmark"),
     COMMAND_WORD("run"),
+    COMMAND_WORD("verify"),
 };
 
 enum CommandOptionKind : u32 {
@@ -39,7 +40,9 @@ struct CommandOption {
 };
 
 static const CommandOption COMMAND_OPTIONS[OPTION_COUNT] = {
-    {"--file", "PATH", COMMAND_BIT(COMMAND_GENERATE) | COMMAND_BIT(COMMAND_BENCHMARK) | COMMAND_BIT(COMMAND_RUN),
+    {"--file", "PATH",
+     COMMAND_BIT(COMMAND_GENERATE) | COMMAND_BIT(COMMAND_BENCHMARK) | COMMAND_BIT(COMMAND_RUN) |
+         COMMAND_BIT(COMMAND_VERIFY),
      "the name or path of a file",
      "the file to write or read in place of measurements.txt in the\n"
      "working directory; error messages about it name it"},
@@ -63,7 +66,7 @@ static const CommandOption COMMAND_OPTIONS[OPTION_COUNT] = {
      "a file that can be made again (default: from the time-stamp counter)"},
 };
 
-static const char *const COMMAND_NAMES[COMMAND_COUNT] = {"generate", "benchmark", "run"};
+static const char *const COMMAND_NAMES[COMMAND_COUNT] = {"generate", "benchmark", "run", "verify"};
 
 static bool command_options_is_option(StringSlice token) {
     return token.count >= 2 && token.bytes[0] == '-' && token.bytes[1] == '-';

@@ -13,6 +13,7 @@ enum Command : u32 {
     COMMAND_GENERATE,
     COMMAND_BENCHMARK,
     COMMAND_RUN,
+    COMMAND_VERIFY,
     COMMAND_COUNT,
 };
 

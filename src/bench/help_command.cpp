@@ -14,6 +14,9 @@ u32 run_help(Arena *arena) {
         "              prints its result line and its reading, output and overall times\n"
         "  benchmark   runs every attempt 4 times to warm up and 32 times measured over\n"
         "              measurements.txt and prints the average and percentiles of the runs\n"
+        "  verify      runs every attempt once over measurements.txt and says whether each\n"
+        "              prints Attempt 01's result line, or where it first differs; exit\n"
+        "              code 0x20000005 when any differs\n"
         "  help        prints this text (also -h and --help)\n"
         "\n"));
     command_options_help_write(arena);

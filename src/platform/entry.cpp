@@ -5,6 +5,7 @@
 #include "../bench/command_options.h"
 #include "../bench/help_command.h"
 #include "../bench/run_command.h"
+#include "../bench/verify_command.h"
 #include "../generate/generate.h"
 #include "../generate/generator.h"
 #include "../memory/format.h"
@@ -26,6 +27,7 @@ static u32 program_run_command(Arena *arena, Command command) {
         case COMMAND_GENERATE: return run_generate(arena, &options.generate);
         case COMMAND_BENCHMARK: return run_benchmark(arena, &options.benchmark);
         case COMMAND_RUN: return run_attempt(arena, options.attempt_index, options.file);
+        case COMMAND_VERIFY: return run_verify(arena, options.file);
         case COMMAND_COUNT: break;
     }
     return EXIT_INVALID_ARGUMENT;

@@ -9,4 +9,6 @@ enum : u32 {
     EXIT_MISSING_ARGUMENT = 0x20000002,
     EXIT_INVALID_ARGUMENT = 0x20000003,
     EXIT_INVALID_ATTEMPT_INDEX = 0x20000004,
+    // verify: some attempt's result line is not Attempt 01's.
+    EXIT_RESULTS_DIFFER = 0x20000005,
 };

@@ -92,7 +92,11 @@ TEST(AddressSpaceLimit, AWorkerThatCannotStartEndsWithTheSystemMessage) {
     }
     ASSERT_FALSE(index.empty()) << "help lists no Attempt 03";
     TempFolder folder;
-    folder.write("measurements.txt", SMALL_FILE);
+    // Past the 1 MiB of its smallest claim, so that it has two claims and
+    // starts a worker for the second.
+    std::string two_claims;
+    while (two_claims.size() <= MIB) two_claims += SMALL_FILE;
+    folder.write("measurements.txt", two_claims);
     const std::string running = "Running Attempt index " + index + "...\n";
     const std::string out_of_memory = "Program terminated due to a fatal error: " + tool_system_error_text(12);
 

@@ -94,6 +94,10 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
     // Windows has its own code for a folder that is not there.
     const uint32_t no_folder = tool_is_windows() ? 3 : 2;
     const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
+    std::string verify_agrees;
+    for (size_t index = 1; index < labels.size(); index += 1) {
+        verify_agrees += labels[index] + " - same result line as Attempt 01\n";
+    }
     const OptionCase cases[] = {
         // run --file: the file and the index in either order, the first word
         // that is no option the index, a file named with a space.
@@ -157,6 +161,12 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         // An export that cannot be made is refused before any run.
         {{"benchmark", "--export-json", no_such}, "", fatal_on(no_such, no_folder), no_folder},
         {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(no_such, no_folder), no_folder},
+
+        // verify --file: every attempt over that file.
+        {{"verify", "--file", "other.txt"}, literal(verify_agrees), "", 0},
+        {{"verify", "--file", "nope.txt"}, "", fatal_on("nope.txt", 2), 2},
+        {{"verify", "--runs", "1"}, invalid_option("--runs", "verify", "\"--file\""), "", 0x20000003},
+        {{"verify", "--file"}, missing_value("--file", "verify", FILE_TEXT), "", 0x20000003},
 
         // generate: the lines from a state, into a file of any name; words that
         // are no options ignored as before.
@@ -243,7 +253,7 @@ TEST(Options, HelpListsTheOptions) {
     ToolResult result = tool_run({"help"}, folder.path);
     EXPECT_EQ(result.exit_code, 0u);
     const char *options[][2] = {
-        {"--file PATH", "generate, benchmark, run:"}, {"--attempts LIST", "benchmark:"},
+        {"--file PATH", "generate, benchmark, run, verify:"}, {"--attempts LIST", "benchmark:"},
         {"--runs N", "benchmark:"},                  {"--warmups N", "benchmark:"},
         {"--export-json PATH", "benchmark:"},        {"--export-csv PATH", "benchmark:"},
         {"--lines N", "generate:"},                  {"--state S", "generate:"},

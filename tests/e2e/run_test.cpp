@@ -56,9 +56,6 @@ struct ResultCase {
     const char *what;
     std::string file;
     std::string expected;
-    // Where it differs, the line of an attempt that may print the mean of the
-    // exact sum instead; Attempt 01 (index 0) never does.
-    std::string expected_with_exact_sum = "";
 };
 
 TEST(RunCommand, ResultLines) {
@@ -86,9 +83,13 @@ TEST(RunCommand, ResultLines) {
         {"same hash, one name a prefix of the other", "Bowupztutux;1.0\nBo;2.0\nBo;4.0\n",
          "{Bowupztutux=1.0/1.0/1.0, Bo=2.0/3.0/4.0}\n"},
         // 0 + 3 x 0.1 lies just above 0.3, so the mean lies just above 0.15;
-        // (10 x 0 + 3) / 10 would give 0.1, and does in the exact sum.
-        {"tenths times 0.1", "a;0.3\na;0.0\n", "{a=0.0/0.2/0.3}\n", "{a=0.0/0.1/0.3}\n"},
+        // (10 x 0 + 3) / 10 would give 0.1, as the exact sum does.
+        {"tenths times 0.1", "a;0.3\na;0.0\n", "{a=0.0/0.2/0.3}\n"},
         {"negative zero", "a;-0.0\na;0.0\n", "{a=-0.0/0.0/-0.0}\n"},
+        // The sum of nothing but -0.0 is -0.0.
+        {"only negative zero", "f;-0.0\n", "{f=-0.0/-0.0/-0.0}\n"},
+        // -5.0 + 3.8 + 1.2 in file order is -2.2e-16, not the exact 0.
+        {"a zero sum that is not one", "z;-5.0\nz;3.8\nz;1.2\n", "{z=-5.0/-0.0/3.8}\n"},
         {"positive zero first", "a;0.0\na;-0.0\n", "{a=0.0/0.0/0.0}\n"},
         {"halfway mean rounds away from zero", "a;0.0\na;0.5\nb;-0.0\nb;-0.5\n", "{a=0.0/0.3/0.5, b=-0.5/-0.3/-0.0}\n"},
         {"UTF-8 name", "Ab\xc3\xa9" "ch\xc3\xa9;29.4\n", "{Ab\xc3\xa9" "ch\xc3\xa9=29.4/29.4/29.4}\n"},
@@ -97,16 +98,10 @@ TEST(RunCommand, ResultLines) {
     for (const ResultCase &test_case : cases) {
         SCOPED_TRACE(test_case.what);
         folder.write("measurements.txt", test_case.file);
-        // Every attempt prints Attempt 01's line; which attempts may print the
-        // exact sum's mean is their row's business, held by the differential
-        // suite, so here any but the first may.
+        // Every attempt prints Attempt 01's line.
         for (const std::string &index : tool_attempt_indices()) {
             SCOPED_TRACE(index);
-            std::string line = run_result_line({"run", index}, folder, index.c_str());
-            if (index != "0" && !test_case.expected_with_exact_sum.empty() && line == test_case.expected_with_exact_sum) {
-                continue;
-            }
-            EXPECT_EQ(line, test_case.expected);
+            EXPECT_EQ(run_result_line({"run", index}, folder, index.c_str()), test_case.expected);
         }
     }
 }

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "attempts/shared/attempt_frame.h"
-#include "attempts/shared/line_rules.h"
 #include "attempts/shared/result_line.h"
 #include "bench/attempt_registry.h"
 #include "memory/format.h"
@@ -54,16 +53,6 @@ std::string differential_result_line(const StationMap *map) {
     return line;
 }
 
-// ---- the mean of the exact sum --------------------------------------------------
-
-// parse_temperature's value in whole tenths, without its rounding.
-static __int128 differential_exact_tenths(StringSlice text) {
-    TemperatureParts parts = temperature_parts(text);
-    if (!parts.has_point) return 0;
-    __int128 tenths = (__int128)parts.integer * 10 + parts.tenths;
-    return parts.negative ? -tenths : tenths;
-}
-
 // A number as the tool's formatter writes it.
 static std::string differential_format(const char *format, f64 value) {
     Arena *arena = differential_arena();
@@ -72,25 +61,6 @@ static std::string differential_format(const char *format, f64 value) {
     std::string result((const char *)text.bytes, text.count);
     arena_pop_to(arena, position);
     return result;
-}
-
-static std::string differential_format_one_decimal(f64 value) { return differential_format("%.1f", value); }
-
-std::string differential_exact_mean_text(const std::string &input, const std::string &name) {
-    const u8 *view = (const u8 *)input.data();
-    u64 size = input.size();
-    __int128 sum = 0;
-    u64 count = 0;
-    InputLine line;
-    for (u64 start = 0; input_line_at(view, size, start, &line); start = line.next) {
-        if (std::string((const char *)line.name.bytes, line.name.count) != name) continue;
-        sum += differential_exact_tenths(line.temperature);
-        count += 1;
-    }
-    if (count == 0) return "";
-    // The exact sum, rounded once to a double (exactly so below 2^53 tenths),
-    // divided by the count as the result line divides every sum.
-    return differential_format_one_decimal(((f64)sum / 10.0) / (f64)count);
 }
 
 // ---- comparing ------------------------------------------------------------------
@@ -125,27 +95,8 @@ static std::string differential_slot_name(const StationStats *slot) {
 
 static std::string differential_format_exactly(f64 value) { return differential_format("%.17g", value); }
 
-// Only the mean may differ, and only to the mean of the exact sum.
-static bool differential_only_exact_means(const std::string &input, const StationMap *expected,
-                                          const StationMap *actual) {
-    for (u32 i = 0; i < expected->capacity; i += 1) {
-        const StationStats *a = &expected->slots[i];
-        const StationStats *b = &actual->slots[i];
-        if (a->name.count != b->name.count) return false;
-        if (a->name.count == 0) continue;
-        if (differential_slot_name(a) != differential_slot_name(b)) return false;
-        if (differential_format_one_decimal(a->min) != differential_format_one_decimal(b->min)) return false;
-        if (differential_format_one_decimal(a->max) != differential_format_one_decimal(b->max)) return false;
-        std::string mean_a = differential_format_one_decimal(a->sum / (f64)a->count);
-        std::string mean_b = differential_format_one_decimal(b->sum / (f64)b->count);
-        if (mean_a == mean_b) continue;
-        if (mean_b != differential_exact_mean_text(input, differential_slot_name(a))) return false;
-    }
-    return true;
-}
-
-// For an attempt allowed no difference, more than the line: the same stations in
-// the same slots with the same count and the same bits of sum, minimum and
+// For an attempt that adds in file order, more than the line: the same stations
+// in the same slots with the same count and the same bits of sum, minimum and
 // maximum, so that additions in another order show even where the mean's text
 // happens to agree.
 static std::string differential_slot_difference(const StationMap *expected, const StationMap *actual) {
@@ -165,17 +116,11 @@ static std::string differential_slot_difference(const StationMap *expected, cons
     return "";
 }
 
-std::string differential_compare(const std::string &input, const StationMap *expected, const StationMap *actual,
-                                 u32 allowance) {
+std::string differential_compare(const StationMap *expected, const StationMap *actual, bool bit_for_bit) {
     std::string expected_line = differential_result_line(expected);
     std::string actual_line = differential_result_line(actual);
-    if (expected_line == actual_line) {
-        return allowance == ATTEMPT_RESULT_EXACT ? differential_slot_difference(expected, actual) : "";
-    }
-    if ((allowance & ATTEMPT_RESULT_MEAN_OF_EXACT_SUM) && differential_only_exact_means(input, expected, actual)) {
-        return "";
-    }
-    return differential_line_difference(expected_line, actual_line);
+    if (expected_line != actual_line) return differential_line_difference(expected_line, actual_line);
+    return bit_for_bit ? differential_slot_difference(expected, actual) : "";
 }
 
 // ---- every attempt, every shape and kernel level, both placements ---------------
@@ -208,6 +153,8 @@ std::vector<std::string> differential_check(const std::string &input) {
             for (u32 level = 0; level < level_count; level += 1) {
                 if (attempt->runs_kernels && !kernel_level_supported(level)) continue;
                 for (u32 shape = 0; shape < attempt->shape_count; shape += 1) {
+                    u64 limit = attempt->shapes[shape].input_bytes_limit;
+                    if (limit != 0 && input.size() > limit) continue;
                     AttemptOptions options = {};
                     options.kernel_level = attempt->runs_kernels ? &KERNEL_LEVELS[level] : nullptr;
                     options.workers = attempt->shapes[shape].workers;
@@ -219,10 +166,7 @@ std::vector<std::string> differential_check(const std::string &input) {
                     ArenaScratch run = arena_scratch_begin(arena);
                     StationMap actual =
                         attempt_work_aggregate(arena, attempt->work, guarded.bytes, guarded.size, &options, &report);
-                    std::string difference = differential_compare(input, &expected, &actual, attempt->result_allowance);
-                    if (!difference.empty() && attempt->allowance_reason) {
-                        difference += "\n  beyond what it may differ in, as " + std::string(attempt->allowance_reason);
-                    }
+                    std::string difference = differential_compare(&expected, &actual, attempt->adds_in_file_order);
                     if (!difference.empty()) differences.push_back(run_name + difference);
                     u32 forced_bit = options.kernel_level ? 1u << level : 0;
                     if ((report.kernel_levels_ran & ~forced_bit) != 0) {

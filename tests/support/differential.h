@@ -1,8 +1,8 @@
 // Holds every registered attempt to Attempt 01's result (the registry's first
 // row): the same bytes, placed right against a page that faults on any access,
 // go through each attempt in every shape its row lists and at every kernel
-// level this processor supports, and the result lines must be equal, or differ
-// only as the row allows. Shared by the differential unit tests and the
+// level this processor supports, and the result lines must be equal byte for
+// byte, whatever the attempt. Shared by the differential unit tests and the
 // fuzzer; no test framework here.
 #pragma once
 
@@ -31,17 +31,11 @@ struct GuardedBytes {
 // The result line that the shared output function makes of a table.
 std::string differential_result_line(const StationMap *map);
 
-// Empty when `actual` may stand for `expected` (both made from `input`, the
-// second by an attempt allowed `allowance`, ATTEMPT_RESULT_ bits); otherwise
-// what differs.
-std::string differential_compare(const std::string &input, const StationMap *expected, const StationMap *actual,
-                                 u32 allowance);
-
-// The mean of the exact sum of a station's readings in `input`, by Attempt 01's
-// line rules, as the result line prints it: the sum of the readings as exact
-// tenths, rounded once to a double and divided by their count; empty for a
-// station with no reading.
-std::string differential_exact_mean_text(const std::string &input, const std::string &name);
+// Empty when `actual` gives the same result line as `expected` and, with
+// `bit_for_bit` (for an attempt that adds in file order), holds the same
+// stations in the same slots with the same bits of count, sum, minimum and
+// maximum; otherwise what differs.
+std::string differential_compare(const StationMap *expected, const StationMap *actual, bool bit_for_bit);
 
 // Runs every registered attempt after the first in every shape of its row and
 // at every supported kernel level, in both placements, and compares each with

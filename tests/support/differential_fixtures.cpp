@@ -1,8 +1,13 @@
 #include "differential_fixtures.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "attempts/shared/scan_kernel.h"
+#include "attempts/shared/station_key.h"
 #include "generate/generate.h"
 #include "memory/arena.h"
 #include "platform/platform.h"
@@ -44,7 +49,120 @@ static std::string fixture_exact_size(u64 size, const std::string &tail) {
     return bytes;
 }
 
+// A text of the common forms for a whole number of tenths.
+static std::string fixture_tenths_text(int tenths) {
+    int magnitude = tenths < 0 ? -tenths : tenths;
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+}
+
+// A station whose exact sum is -0.1 over 3,425 readings (+0.1 when
+// `positive`) while its double sum, added in file order, ends on the other
+// side of zero: 0.1 added to a sum near 2^41, whose doubles lie 2^-12 apart,
+// adds 410 of those steps, about 0.1001, each time.
+static std::string fixture_drifting_sum(bool positive) {
+    std::string large = "4294967295.0", small = "0.1";
+    std::string up = positive ? "-" : "", down = positive ? "" : "-";
+    std::string lines;
+    for (u32 i = 0; i < 512; i += 1) lines += "d;" + up + large + "\n";
+    for (u32 i = 0; i < 1200; i += 1) lines += "d;" + up + small + "\n";
+    for (u32 i = 0; i < 512; i += 1) lines += "d;" + down + large + "\n";
+    for (u32 i = 0; i < 1201; i += 1) lines += "d;" + down + small + "\n";
+    return lines;
+}
+
+// One station of `count` readings of the common forms between two others, so
+// that its double sum carries the rounding of many additions.
+static std::string fixture_long_station(u32 count) {
+    std::string lines = "before;1.0\n";
+    for (u32 i = 0; i < count; i += 1) lines += "long;" + fixture_tenths_text((int)(i * 7919u % 1999u) - 600) + "\n";
+    return lines + "after;2.0\n";
+}
+
+// About 6,000 names over 2.25 MiB, a window of 2,000 of them moving on by
+// 1,800 a MiB: a MiB holds 3,800 names, two hold 5,600. Each name's readings take turns: with `halfway` 0.3 and 0.0, whose
+// exact mean lies halfway between two tenths at every even count; otherwise
+// two of the name's own that are 0.2 apart, a mean far from halfway.
+static std::string fixture_moving_names(bool halfway) {
+    const u64 megabyte = 1ull << 20;
+    std::vector<u32> seen(6000, 0);
+    std::string lines;
+    for (u32 i = 0; lines.size() < 2 * megabyte + megabyte / 4; i += 1) {
+        u64 window = lines.size() * 1800 / megabyte;
+        u32 name = (u32)((window + (u64)i * 997 % 2000) % 6000);
+        u32 turn = seen[name]++ % 2;
+        int tenths = halfway ? 3 * (int)(1 - turn) : 10 + (int)(name % 397) + 2 * (int)turn;
+        lines += "w" + std::to_string(name) + ";" + fixture_tenths_text(tenths) + "\n";
+    }
+    return lines;
+}
+
 static const char NUL_AND_HIGH_BYTES[] = "a\0b;1.0\na;2.0\na\0;3.0\n\xff\xfe;4.0\na\0b;5.0\n";
+
+// The home slot that the fast attempts' tables give a name.
+static u32 fixture_home(const std::string &name) {
+    u8 key[STATION_KEY_BYTES];
+    return station_key_of({(const u8 *)name.data(), (u32)name.size()}, key);
+}
+
+static u32 fixture_slots_between(u32 from, u32 to) { return (to - from) & (STATION_KEY_HOMES - 1); }
+
+// Lines of one reading each of new names (eight letters) that, read into a
+// table where nothing else lies between the two slots, take every slot from
+// `from` up to but not including `to` (wrapping round) and none beyond: a new
+// name homed at `from` and read after them probes past all of them to
+// whatever holds `to`. A name claims the first free slot from its home on, so
+// only names homed in the range that find a free slot there are taken.
+static std::string fixture_crowded_chain(u32 from, u32 to, const char *temperature) {
+    u32 length = fixture_slots_between(from, to);
+    std::vector<bool> taken(length, false);
+    u32 left = length;
+    std::string lines;
+    // Distinct names: a multiplier prime to 26 permutes the numbers below 26^8.
+    const u64 names = 208827064576ull;
+    for (u64 i = 0; left > 0; i += 1) {
+        if (i == names) {
+            fprintf(stderr, "no names fill the slots from %u to %u\n", from, to);
+            abort();
+        }
+        std::string name(8, 'a');
+        u64 number = i * 1000003 % names;
+        for (u32 k = 0; k < 8; k += 1, number /= 26) name[k] = (char)('a' + number % 26);
+        u32 at = fixture_slots_between(from, fixture_home(name));
+        while (at < length && taken[at]) at += 1;
+        if (at >= length) continue;
+        taken[at] = true;
+        left -= 1;
+        lines += name + ";" + temperature + "\n";
+    }
+    return lines;
+}
+
+// The name followed by 1 to fewer than `below` bytes `pad`: the one whose home
+// slot lies the fewest slots after the name's own (and is not the same), or
+// the first within `near` slots.
+static std::string fixture_padded_home_after(const std::string &name, char pad, u32 below, u32 near) {
+    u32 home = fixture_home(name);
+    std::string best;
+    u32 best_distance = ~0u;
+    for (u32 count = 1; count < below && best_distance > near; count += 1) {
+        std::string padded = name + std::string(count, pad);
+        u32 distance = fixture_slots_between(home, fixture_home(padded));
+        if (distance != 0 && distance < best_distance) {
+            best = padded;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+// Two names whose keys must differ, the second claimed first, and a chain of
+// other names between the first's home slot and the second's: the first's
+// readings then probe through the chain to the second's slot, where only the
+// key, or the whole name, tells them apart. Both are read again afterwards.
+static std::string fixture_names_meeting(const std::string &later, const std::string &earlier) {
+    return earlier + ";1.0\n" + fixture_crowded_chain(fixture_home(later), fixture_home(earlier), "5.0") + later +
+           ";2.0\n" + earlier + ";3.0\n" + later + ";-4.0\n";
+}
 
 std::vector<DifferentialFixture> differential_fixtures() {
     std::vector<DifferentialFixture> fixtures = {
@@ -109,6 +227,29 @@ std::vector<DifferentialFixture> differential_fixtures() {
         std::string stem(40, 'L');
         fixtures.push_back({"long names with one stem", stem + "a;1.0\n" + stem + "b;2.0\n" + stem + "a;3.0\n" +
                                                             stem + ";4.0\n" + stem.substr(0, 32) + ";5.0\n"});
+    }
+    // A name of exactly 32 bytes and a longer one that starts with it: their
+    // keys are the same 32 bytes, and only the whole names tell them apart.
+    // The length is hashed into the home slot, so they meet only through a
+    // chain: the longer name is made as long as it takes (some kilobytes) to
+    // put its home a little after the other's, and other names fill the slots
+    // between.
+    {
+        std::string name = "thirty-two bytes of one name, + ";
+        fixtures.push_back({"a 32-byte name meets a longer one with its bytes",
+                            fixture_names_meeting(name, fixture_padded_home_after(name, '+', 4096, 64))});
+    }
+    // A short name and the same name followed by NUL bytes, both under 32
+    // bytes: the ";" that a short key holds after the name is what tells their
+    // keys apart. The longer name has as many NULs as put its home closest
+    // after the other's. The chain between them may take thousands of names,
+    // more than the first 512 that the result shows; the longer name comes
+    // before them, so that a reading of the other folded into it shows.
+    {
+        std::string name = "a";
+        u32 nuls_below = STATION_KEY_BYTES - (u32)name.size();
+        fixtures.push_back({"a short name meets itself followed by NUL bytes",
+                            fixture_names_meeting(name, fixture_padded_home_after(name, '\0', nuls_below, 0))});
     }
     // A line longer than the in-order scan's 32 KiB span, between ordinary lines.
     fixtures.push_back({"line longer than a span",
@@ -340,6 +481,25 @@ std::vector<DifferentialFixture> differential_fixtures() {
     // More names than one table of Attempt 03 holds: it reads the file again
     // in order.
     fixtures.push_back({"5000 names", fixture_numbered_names("many", 5000, "-3.5") + "many7;1.0\n"});
+
+    // Means that only Attempt 01's double sums, added in file order, decide.
+    // A sum of nothing but -0.0 is -0.0, and the mean "-0.0".
+    fixtures.push_back({"only negative zeros", "f;-0.0\ng;-0.0\ng;-00.0\ng;-0.0\n"});
+    // -5.0 + 3.8 + 1.2 is -2.2e-16 in file order, though exactly 0.
+    fixtures.push_back({"a zero sum that is not one", "z;-5.0\nz;3.8\nz;1.2\nw;1.2\nw;3.8\nw;-5.0\n"});
+    // The parser's 0.3 is 0.30000000000000004, so the mean shows 0.2; the
+    // exact sum's 0.15 shows 0.1.
+    fixtures.push_back({"a mean the parser's doubles decide", "a;0.3\na;0.0\n"});
+    fixtures.push_back({"a tiny negative mean whose file-order sum is positive", fixture_drifting_sum(false)});
+    fixtures.push_back({"a tiny positive mean whose file-order sum is negative", fixture_drifting_sum(true)});
+    fixtures.push_back({"a station of very many readings", fixture_long_station(150000)});
+    // Names in windows that move along the file, so that a table of Attempt 03
+    // that reads one claim of the tool's size (1 MiB here) holds fewer names
+    // than its limit and one that reads two holds more: whether the file is
+    // read again depends on which worker claimed what. Either way the line is Attempt
+    // 01's, with means of the exact sum that print otherwise or not.
+    fixtures.push_back({"names in moving windows, halfway means", fixture_moving_names(true)});
+    fixtures.push_back({"names in moving windows", fixture_moving_names(false)});
     return fixtures;
 }
 

@@ -25,10 +25,11 @@ TEST(Differential, RegistryHoldsAttemptsBeyondTheReference) {
         // reference as it runs.
         EXPECT_EQ(attempt->shapes[0].workers, 0u);
         EXPECT_EQ(attempt->shapes[0].chunk_bytes, 0u);
-        EXPECT_EQ(attempt->result_allowance == ATTEMPT_RESULT_EXACT, attempt->allowance_reason == nullptr);
+        // And on inputs of every size.
+        EXPECT_EQ(attempt->shapes[0].input_bytes_limit, 0u);
     }
-    // The reference is held to nothing but itself.
-    EXPECT_EQ(attempt_registry[0].result_allowance, ATTEMPT_RESULT_EXACT);
+    // The reference adds in file order by its definition.
+    EXPECT_TRUE(attempt_registry[0].adds_in_file_order);
 }
 
 TEST(Differential, Fixtures) {
@@ -75,25 +76,27 @@ TEST(Differential, EveryKernelThatRunsIsTheForcedOne) {
     EXPECT_EQ(KERNEL_LEVELS[KERNEL_LEVEL_BASELINE].required_features, 0u);
 }
 
-// The comparison itself: exact by default; with the exact-sum allowance, only
-// a mean that is the exact sum's mean may differ.
+// The comparison itself: any difference in the result line, for every
+// attempt; for an attempt that adds in file order, any difference in the bits
+// of a slot too, even where the line agrees.
 struct CompareCase {
     const char *what;
     f64 actual_sum;
     f64 actual_max;
-    bool allowed_exactly;
-    bool allowed_with_exact_means;
+    bool same_line;
+    bool same_bits;
 };
 
-TEST(Differential, ComparisonAllowsOnlyTheExactMean) {
-    // Readings 0.1 and 0.2: Attempt 01's double sum is 0.30000000000000004, its
+TEST(Differential, ComparisonHoldsTheLineAndForFileOrderTheBits) {
+    // Readings 0.3 and 0.0: Attempt 01's double sum is 0.30000000000000004, its
     // mean shows as 0.2; the exact sum's mean, 0.15, shows as 0.1.
-    const char input[] = "a;0.1\na;0.2\n";
+    const char name_bytes[] = "a";
     const CompareCase cases[] = {
-        {"equal", 0.1 + 0.2, 0.2, true, true},
-        {"the exact sum's mean", 0.3, 0.2, false, true},
-        {"another mean", 0.5, 0.2, false, false},
-        {"another maximum", 0.1 + 0.2, 0.3, false, false},
+        {"equal", 0.1 * 3, 0.1 * 3, true, true},
+        {"the exact sum's mean", 0.3, 0.1 * 3, false, false},
+        {"another sum of the same mean", 0.1 * 3 + 0x1p-50, 0.1 * 3, true, false},
+        {"another maximum of the same text", 0.1 * 3, 0.3, true, false},
+        {"another maximum", 0.1 * 3, 0.4, false, false},
     };
     for (const CompareCase &test_case : cases) {
         SCOPED_TRACE(test_case.what);
@@ -101,24 +104,15 @@ TEST(Differential, ComparisonAllowsOnlyTheExactMean) {
         StationStats actual_slots[STATION_MAP_CAPACITY] = {};
         StationMap expected = {expected_slots, STATION_MAP_CAPACITY};
         StationMap actual = {actual_slots, STATION_MAP_CAPACITY};
-        StringSlice name = {(const u8 *)input, 1};
-        StationStats *e = station_map_upsert_wrapped(&expected, &name, hash_station_name(name), 0.1);
-        StationStats *a = station_map_upsert_wrapped(&actual, &name, hash_station_name(name), 0.1);
+        StringSlice name = {(const u8 *)name_bytes, 1};
+        StationStats *e = station_map_upsert_wrapped(&expected, &name, hash_station_name(name), 0.0);
+        StationStats *a = station_map_upsert_wrapped(&actual, &name, hash_station_name(name), 0.0);
         e->count = a->count = 2;
-        e->max = 0.2;
-        e->sum = 0.1 + 0.2;
+        e->max = 0.1 * 3;
+        e->sum = 0.1 * 3;
         a->max = test_case.actual_max;
         a->sum = test_case.actual_sum;
-        EXPECT_EQ(differential_compare(input, &expected, &actual, ATTEMPT_RESULT_EXACT).empty(),
-                  test_case.allowed_exactly);
-        EXPECT_EQ(differential_compare(input, &expected, &actual, ATTEMPT_RESULT_MEAN_OF_EXACT_SUM).empty(),
-                  test_case.allowed_with_exact_means);
+        EXPECT_EQ(differential_compare(&expected, &actual, false).empty(), test_case.same_line);
+        EXPECT_EQ(differential_compare(&expected, &actual, true).empty(), test_case.same_line && test_case.same_bits);
     }
-}
-
-TEST(Differential, ExactMeanText) {
-    EXPECT_EQ(differential_exact_mean_text("a;0.1\na;0.2\nb;9.9\n", "a"), "0.1");
-    EXPECT_EQ(differential_exact_mean_text("a;-0.5\na;-0.0\n", "a"), "-0.3");
-    EXPECT_EQ(differential_exact_mean_text("a;12.\n", "a"), "33.8");
-    EXPECT_EQ(differential_exact_mean_text("a;1.0\n", "b"), "");
 }

@@ -34,6 +34,8 @@ struct Attempt03Run {
     ChunkKernelFunction *kernel;
     Attempt03Worker *workers;
     u32 worker_count;
+    // Of them, those that this file has claims for (attempt_03_claim_count).
+    u32 active_count;
     ChunkTable *tables;  // one per worker
     // Shared between the workers: where the next claim begins.
     u64 next_byte;
@@ -45,13 +47,23 @@ struct Attempt03Run {
 // the last claims are small and the workers end close together; never less
 // than tail_bytes.
 static u64 attempt_03_claim_bytes(const Attempt03Run *run, u64 left) {
-    u64 share = left / (2 * (u64)run->worker_count);
+    u64 share = left / (2 * (u64)run->active_count);
     u64 bytes = share < run->chunk_bytes ? share : run->chunk_bytes;
     // Multiples of the tool's tail_bytes, 1 MiB, keep the claims' ends on page
     // boundaries, so that every page of a claim is dropped after it.
     bytes -= bytes % run->tail_bytes;
     if (bytes < run->tail_bytes) bytes = run->tail_bytes;
     return bytes < left ? bytes : left;
+}
+
+// How many claims the file makes, counted up to `limit`. The sizes depend only
+// on what is left, so the count is known before any worker starts. Fewer
+// claims than workers are all of the smallest size (the even share is below
+// it), so with as many workers as claims they stay the same claims.
+static u32 attempt_03_claim_count(const Attempt03Run *run, u32 limit) {
+    u32 count = 0;
+    for (u64 at = 0; at < run->size && count < limit; count += 1) at += attempt_03_claim_bytes(run, run->size - at);
+    return count;
 }
 
 // Claims the next bytes of the file: false when none are left.
@@ -73,7 +85,6 @@ static void attempt_03_worker_run(void *argument) {
     Attempt03Worker *worker = (Attempt03Worker *)argument;
     Attempt03Run *run = worker->run;
     ChunkTable *table = worker->table;
-    chunk_table_clear(table);
     for (;;) {
         if (__atomic_load_n(&run->stop, __ATOMIC_RELAXED)) return;
         u64 begin, end;
@@ -87,6 +98,12 @@ static void attempt_03_worker_run(void *argument) {
         // The rest would be read again anyway.
         if (table->overflowed) __atomic_store_n(&run->stop, 1, __ATOMIC_RELAXED);
     }
+}
+
+// A started worker: it clears its own table on its own processor first.
+static void attempt_03_worker_thread(void *argument) {
+    chunk_table_clear(((Attempt03Worker *)argument)->table);
+    attempt_03_worker_run(argument);
 }
 
 static void *attempt_03_prepare(Arena *arena, const AttemptOptions *options) {
@@ -105,6 +122,9 @@ static void *attempt_03_prepare(Arena *arena, const AttemptOptions *options) {
         run->workers[w].run = run;
         run->workers[w].table = &run->tables[w];
     }
+    // The calling thread's table is set up here, outside the reading, as
+    // Attempt 02 sets up its own: a small file is read on that thread alone.
+    chunk_table_clear(&run->tables[0]);
     return run;
 }
 
@@ -116,22 +136,30 @@ static void attempt_03_aggregate(Arena *arena, void *prepared, StationMap *resul
     run->mapped = file->mapping != 0;
     run->next_byte = 0;
     run->stop = 0;
+    // No more workers than claims: a file smaller than one claim is read on
+    // the calling thread alone, and starts no thread.
+    run->active_count = run->worker_count;
+    u32 claims = attempt_03_claim_count(run, run->worker_count);
+    if (claims < run->active_count) run->active_count = claims ? claims : 1;
     // The calling thread is the first worker.
-    for (u32 w = 1; w < run->worker_count; w += 1) {
+    for (u32 w = 1; w < run->active_count; w += 1) {
         Attempt03Worker *worker = &run->workers[w];
-        worker->thread = platform_thread_start(attempt_03_worker_run, worker, ATTEMPT_03_STACK_BYTES);
+        worker->thread = platform_thread_start(attempt_03_worker_thread, worker, ATTEMPT_03_STACK_BYTES);
         if (worker->thread == PLATFORM_INVALID_HANDLE) fatal_last_error();
     }
     attempt_03_worker_run(&run->workers[0]);
-    for (u32 w = 1; w < run->worker_count; w += 1) platform_thread_join(run->workers[w].thread);
-    for (u32 w = 0; w < run->worker_count; w += 1) report->kernel_levels_ran |= run->tables[w].kernel_levels_ran;
+    for (u32 w = 1; w < run->active_count; w += 1) platform_thread_join(run->workers[w].thread);
+    for (u32 w = 0; w < run->active_count; w += 1) report->kernel_levels_ran |= run->tables[w].kernel_levels_ran;
+    report->threads_ran = run->active_count;
     if (run->stop) {
-        // In order on this thread, for a file whose names do not fit.
-        report->read_in_order_again = 1;
-        report->kernel_levels_ran |= scan_in_order(station_index_create(arena), run->kernel_level, file, result);
+        report->read_in_order_again = ATTEMPT_READ_AGAIN_TABLE_FULL;
+    } else if (!chunk_merge(arena, run->tables, run->active_count, result)) {
+        report->read_in_order_again = ATTEMPT_READ_AGAIN_MEAN_UNCERTAIN;
+    } else {
         return;
     }
-    chunk_merge(arena, run->tables, run->worker_count, result);
+    // In order on this thread: Attempt 01's sums, added as it adds them.
+    report->kernel_levels_ran |= scan_in_order(station_index_create(arena), run->kernel_level, file, result);
 }
 
 const AttemptWork attempt_03_work = {attempt_03_prepare, attempt_03_aggregate};

@@ -1,6 +1,6 @@
 #include "chunk_merge.h"
 
-#include "tenths_mean.h"
+#include "../shared/mean_certificate.h"
 
 enum : u32 {
     // How many stations ahead the merge asks for a table's stations, and half
@@ -18,6 +18,8 @@ struct ChunkMerged {
     u64 min_position;
     f64 max;
     u64 max_position;
+    s64 min_tenths;
+    s64 max_tenths;
 };
 
 static void chunk_merge_into(ChunkMerged *merged, const ChunkStation *station) {
@@ -28,11 +30,13 @@ static void chunk_merge_into(ChunkMerged *merged, const ChunkStation *station) {
         (station->min == merged->min && station->min_position < merged->min_position)) {
         merged->min = station->min;
         merged->min_position = station->min_position;
+        merged->min_tenths = station->min_tenths;
     }
     if (station->max > merged->max ||
         (station->max == merged->max && station->max_position < merged->max_position)) {
         merged->max = station->max;
         merged->max_position = station->max_position;
+        merged->max_tenths = station->max_tenths;
     }
 }
 
@@ -63,10 +67,10 @@ static void chunk_merge_sort_by_first_position(u32 *order, const ChunkMerged *me
     }
 }
 
-void chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, StationMap *result) {
+bool chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, StationMap *result) {
     u32 total = 0;
     for (u32 t = 0; t < table_count; t += 1) total += tables[t].station_count;
-    if (total == 0) return;
+    if (total == 0) return true;
     // Names looked up by djb2 in a table of at least twice as many entries.
     u32 lookup_size = 1;
     while (lookup_size < total * 2) lookup_size *= 2;
@@ -105,6 +109,8 @@ void chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
                 fresh->min_position = station->min_position;
                 fresh->max = station->max;
                 fresh->max_position = station->max_position;
+                fresh->min_tenths = station->min_tenths;
+                fresh->max_tenths = station->max_tenths;
             }
             chunk_merge_into(&merged[lookup[at]], station);
         }
@@ -113,14 +119,25 @@ void chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
     for (u32 i = 0; i < merged_count; i += 1) order[i] = i;
     chunk_merge_sort_by_first_position(order, merged, merged_count);
     u32 kept = merged_count < STATION_MAP_CAPACITY ? merged_count : STATION_MAP_CAPACITY;
+    // Every station's text first: one that is not certain sends the file to
+    // the in-order scan, and the table stays empty for it.
+    f64 *sums = (f64 *)arena_push(arena, sizeof(f64) * kept);
+    for (u32 i = 0; i < kept; i += 1) {
+        const ChunkMerged *station = &merged[order[i]];
+        MeanCertificate certificate = mean_certificate_for(
+            station->sum_tenths, station->count, mean_certificate_magnitude(station->min_tenths, station->max_tenths));
+        if (!certificate.certain) return false;
+        sums[i] = certificate.sum;
+    }
     for (u32 i = 0; i < kept; i += 1) {
         const ChunkMerged *station = &merged[order[i]];
         // In order of first appearance each name claims the slot that Attempt
         // 01 gave it, since the names before it hold the same slots as there.
         StationStats *stats = station_map_upsert_wrapped(result, &station->name, station->hash, 0.0);
         stats->count = station->count;
-        stats->sum = tenths_mean(station->sum_tenths, 1);
+        stats->sum = sums[i];
         stats->min = station->min;
         stats->max = station->max;
     }
+    return true;
 }

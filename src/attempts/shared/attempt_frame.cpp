@@ -1,9 +1,12 @@
 #include "attempt_frame.h"
 
 #include "../../timing/clock.h"
-#include "result_line.h"
 
-void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work, FileName file_name) {
+// What the frame does with the result table while the file is still mapped.
+typedef void AttemptFrameOutput(Arena *arena, const StationMap *map, void *context);
+
+static void attempt_frame_run_with(Arena *arena, AttemptTimings *timings, const AttemptWork *work, FileName file_name,
+                                   AttemptFrameOutput *output, void *context) {
     AttemptOptions options = {};
     AttemptReport report = {};
     timings->attempt_start = clock_start_stamp();
@@ -15,10 +18,29 @@ void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const 
     timings->parse_end = clock_end_stamp();
     timings->output_start = clock_start_stamp();
     // Names point into the view, so the output comes before the unmapping.
-    result_line_write(arena, &map, silent);
+    output(arena, &map, context);
     timings->output_end = clock_end_stamp();
     mapped_file_close(&file);
     timings->attempt_end = clock_end_stamp();
+}
+
+static void attempt_frame_write(Arena *arena, const StationMap *map, void *silent) {
+    result_line_write(arena, map, *(const u32 *)silent);
+}
+
+void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work, FileName file) {
+    attempt_frame_run_with(arena, timings, work, file, attempt_frame_write, &silent);
+}
+
+static void attempt_frame_keep(Arena *arena, const StationMap *map, void *line) {
+    *(ResultLineText **)line = result_line_capture(arena, map);
+}
+
+ResultLineText *attempt_frame_capture(Arena *arena, const AttemptWork *work, FileName file) {
+    AttemptTimings timings = {};
+    ResultLineText *line = 0;
+    attempt_frame_run_with(arena, &timings, work, file, attempt_frame_keep, &line);
+    return line;
 }
 
 StationMap attempt_work_aggregate(Arena *arena, const AttemptWork *work, const u8 *view, u64 size,

@@ -66,3 +66,42 @@ static void result_line_console(void *context, StringSlice text) {
 void result_line_write(Arena *arena, const StationMap *map, u32 silent) {
     result_line_emit(arena, map, silent == 1 ? 0 : result_line_console, 0);
 }
+
+static void result_line_measure(void *context, StringSlice text) { *(u64 *)context += text.count; }
+
+struct ResultLineCopy {
+    u8 *bytes;
+    u64 size;
+};
+
+static void result_line_copy(void *context, StringSlice text) {
+    ResultLineCopy *copy = (ResultLineCopy *)context;
+    __builtin_memcpy(copy->bytes + copy->size, text.bytes, text.count);
+    copy->size += text.count;
+}
+
+// The line is made twice, once to measure it and once into memory taken
+// between the two, below the entries that each run formats and pops again.
+ResultLineText *result_line_capture(Arena *arena, const StationMap *map) {
+    ResultLineText *line = (ResultLineText *)arena_push_zero(arena, sizeof(ResultLineText));
+    u64 size = 0;
+    result_line_emit(arena, map, result_line_measure, &size);
+    ResultLineCopy copy = {(u8 *)arena_push(arena, size), 0};
+    result_line_emit(arena, map, result_line_copy, &copy);
+    line->bytes = copy.bytes;
+    line->size = copy.size;
+    // Each entry is as long as the line of a table of its slot alone, less
+    // the "{" and "}\n" around it; after the first, ", " comes before it.
+    u64 at = 1;
+    for (u32 index = 0; index < map->capacity; index += 1) {
+        if (map->slots[index].name.count == 0) continue;
+        StationMap alone = {&map->slots[index], 1};
+        u64 alone_size = 0;
+        result_line_emit(arena, &alone, result_line_measure, &alone_size);
+        if (line->entry_count > 0) at += 2;
+        line->entries[line->entry_count] = {copy.bytes + at, (u32)(alone_size - 3)};
+        line->entry_count += 1;
+        at += alone_size - 3;
+    }
+    return line;
+}

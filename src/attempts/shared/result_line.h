@@ -18,3 +18,16 @@ void result_line_emit(Arena *arena, const StationMap *map, ResultLineSink *sink,
 
 // The result line on the console, or nothing at all when silent is 1.
 void result_line_write(Arena *arena, const StationMap *map, u32 silent);
+
+// A result line kept in the arena, with each entry's text ("name=min/mean/max",
+// without the ", " before it) as a slice into it.
+struct ResultLineText {
+    const u8 *bytes;
+    u64 size;
+    u32 entry_count;
+    StringSlice entries[STATION_MAP_CAPACITY];
+};
+
+// The result line of the table made into the arena, where it stays for the
+// caller to pop; it points to nothing of the table, so it outlives the view.
+ResultLineText *result_line_capture(Arena *arena, const StationMap *map);
