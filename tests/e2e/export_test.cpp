@@ -3,6 +3,9 @@
 // field holds what the run was, the statistics follow from the runs by the
 // stated rules, and the two exports and the summary lines agree.
 #include <csv.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,4 +268,51 @@ TEST(BenchmarkExportEndToEnd, FilesMadeWithAndWithoutTheOption) {
     EXPECT_EQ(failed.exit_code, tool_visible_exit_code(2));
     EXPECT_TRUE(std::filesystem::exists(folder.file("e.json")));
     EXPECT_EQ(folder.read("e.json"), "");
+}
+
+// Whether any page of the file is in the page cache now.
+static bool export_test_any_page_cached(const std::string &path) {
+    int file = open(path.c_str(), O_RDONLY);
+    off_t size = lseek(file, 0, SEEK_END);
+    void *view = mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, file, 0);
+    long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> pages(((size_t)size + page - 1) / page);
+    bool any = mincore(view, (size_t)size, pages.data()) != 0;
+    for (unsigned char state : pages) any = any || (state & 1);
+    munmap(view, (size_t)size);
+    close(file);
+    return any;
+}
+
+// A file whose pages the system has dropped: the first measured run begins
+// with none of it cached, which the export and the warning say; the run reads
+// it in, so the next begins with all of it.
+TEST(BenchmarkExportEndToEnd, ARunThatBeganWithTheFileOutOfTheCache) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows does not tell which pages of a file it caches";
+    TempFolder folder;
+    std::string lines;
+    while (lines.size() < (1u << 20)) lines += "Tirana;10.8\nAnkara;-3.5\n";
+    folder.write("cold.txt", lines);
+    int file = open(folder.file("cold.txt").c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    // Written out first, since dirty pages cannot be dropped.
+    fsync(file);
+    posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+    close(file);
+    if (export_test_any_page_cached(folder.file("cold.txt"))) GTEST_SKIP() << "the system kept the pages";
+
+    ToolResult result = tool_run({"benchmark", "--file", "cold.txt", "--attempts", "0", "--warmups", "0", "--runs", "2",
+                                  "--export-json", "e.json"},
+                                 folder.path);
+    ASSERT_EQ(result.exit_code, 0u) << result.err;
+    EXPECT_EQ(result.err, "Warning: 1 of 2 measured runs began with cold.txt not wholly in the page cache, so their "
+                          "times include reading from the disk.\n");
+    // Nothing on standard output changes.
+    EXPECT_EQ(result.out.find("Warning"), std::string::npos);
+    nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
+    const nlohmann::json &runs = json["attempts"][0]["runs"];
+    EXPECT_EQ(runs[0]["cached"], false);
+    EXPECT_DOUBLE_EQ(runs[0]["cached_fraction"].get<double>(), 0.0);
+    EXPECT_EQ(runs[1]["cached"], true);
+    EXPECT_DOUBLE_EQ(runs[1]["cached_fraction"].get<double>(), 1.0);
 }
