@@ -61,7 +61,7 @@ StringSlice processor_brand_from(const u8 *raw) {
 }
 
 StringSlice processor_brand(u8 *buffer) {
-    if (__get_cpuid_max(0x80000000u, 0) < 0x80000004u) return slice_make(0, 0);
+    if ((u32)__get_cpuid_max(0x80000000u, 0) < 0x80000004u) return slice_make(0, 0);
     for (u32 leaf = 0; leaf < 3; leaf += 1) {
         unsigned int words[4] = {};
         __cpuid(0x80000002u + leaf, words[0], words[1], words[2], words[3]);
