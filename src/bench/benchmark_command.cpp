@@ -47,8 +47,7 @@ static BenchmarkCacheState benchmark_cache_state(FileName name, BenchmarkRecord 
             record->file_bytes = size;
         }
         state.known = platform_file_cached_bytes(file, size, &state.cached_bytes);
-        // Shorter than the size of the first run: not wholly cached either way.
-        if (state.known && size < record->file_bytes) state.cached_bytes = 0;
+        state.file_bytes = size;
     }
     platform_file_close(file);
     return state;
@@ -119,7 +118,7 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
             ArenaScratch scratch = arena_scratch_begin(arena);
             console_write(format_to_arena(arena, "%.*s - Benchmark Run #%lu\n", label_count, label, (unsigned long)run));
             caches[run] = benchmark_cache_state(request->file, &record);
-            if (caches[run].known && caches[run].cached_bytes < record.file_bytes) uncached_runs += 1;
+            if (caches[run].known && caches[run].cached_bytes < caches[run].file_bytes) uncached_runs += 1;
             measured_timings[run] = AttemptTimings{};
             attempt_frame_run(arena, &measured_timings[run], 1, attempt->work, request->file);
             arena_scratch_end(scratch);

@@ -302,14 +302,18 @@ static void export_json_ratio(ExportWriter *writer, bool known, f64 ratio) {
     }
 }
 
-static void export_json_cache(ExportWriter *writer, const BenchmarkRecord *record, const BenchmarkCacheState *cache) {
-    if (!cache->known || !record->file_size_known) {
+// The share of the file's bytes, of its size as the run began.
+static f64 export_cached_fraction(const BenchmarkCacheState *cache) {
+    return cache->file_bytes == 0 ? 1.0 : (f64)cache->cached_bytes / (f64)cache->file_bytes;
+}
+
+static void export_json_cache(ExportWriter *writer, const BenchmarkCacheState *cache) {
+    if (!cache->known) {
         export_text(writer, SLICE_LITERAL("\"cached\": null, \"cached_fraction\": null"));
         return;
     }
-    f64 fraction = record->file_bytes == 0 ? 1.0 : (f64)cache->cached_bytes / (f64)record->file_bytes;
     export_format(writer, "\"cached\": %s, \"cached_fraction\": %.6f",
-                  cache->cached_bytes >= record->file_bytes ? "true" : "false", fraction);
+                  cache->cached_bytes >= cache->file_bytes ? "true" : "false", export_cached_fraction(cache));
 }
 
 void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, PlatformHandle file, FileName name) {
@@ -358,7 +362,7 @@ void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, Pl
                 export_json_ticks(w, record, benchmark_interval(&attempt->timings[run], interval));
             }
             export_text(w, SLICE_LITERAL(", "));
-            export_json_cache(w, record, &attempt->caches[run]);
+            export_json_cache(w, &attempt->caches[run]);
             export_byte(w, '}');
         }
         export_text(w, SLICE_LITERAL("\n      ],\n      \"statistics\": {"));
@@ -459,9 +463,9 @@ void benchmark_export_write_csv(Arena *arena, const BenchmarkRecord *record, Pla
                 export_csv_ticks(w, record, benchmark_interval(&attempt->timings[run], interval));
             }
             const BenchmarkCacheState *cache = &attempt->caches[run];
-            if (cache->known && record->file_size_known) {
-                f64 fraction = record->file_bytes == 0 ? 1.0 : (f64)cache->cached_bytes / (f64)record->file_bytes;
-                export_format(w, ",%s,%.6f", cache->cached_bytes >= record->file_bytes ? "true" : "false", fraction);
+            if (cache->known) {
+                export_format(w, ",%s,%.6f", cache->cached_bytes >= cache->file_bytes ? "true" : "false",
+                              export_cached_fraction(cache));
             } else {
                 export_text(w, SLICE_LITERAL(",,"));
             }

@@ -14,6 +14,7 @@ enum : u32 { BENCHMARK_EXPORT_SCHEMA_VERSION = 1 };
 struct BenchmarkCacheState {
     u32 known;         // 0: the system did not tell
     u64 cached_bytes;  // of the file's bytes, by whole pages
+    u64 file_bytes;    // the file's size then
 };
 
 struct BenchmarkAttemptRecord {

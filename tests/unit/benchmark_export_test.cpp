@@ -49,9 +49,9 @@ static void export_test_fixture(ExportFixture *fixture, const std::string &path)
             t->attempt_end = t->attempt_start + overall[place][run];
         }
         // Whole, part and unknown, in that order.
-        fixture->caches[place][0] = {1, 4096};
-        fixture->caches[place][1] = {1, 1024};
-        fixture->caches[place][2] = {0, 0};
+        fixture->caches[place][0] = {1, 4096, 4096};
+        fixture->caches[place][1] = {1, 1024, 4096};
+        fixture->caches[place][2] = {0, 0, 4096};
         BenchmarkAttemptRecord *attempt = &record->attempts[place];
         attempt->index = indices[place];
         attempt->label = slice_make((const u8 *)labels[place], 10);
@@ -169,8 +169,7 @@ TEST(BenchmarkExport, JsonUnknownsAreNull) {
     EXPECT_EQ(attempt["runs"][0]["overall"]["ticks"], 300);
     EXPECT_TRUE(attempt["runs"][0]["overall"]["seconds"].is_null());
     EXPECT_TRUE(attempt["statistics"]["overall"]["median"]["seconds"].is_null());
-    // Without the file's size the page cache's share cannot be told.
-    EXPECT_TRUE(attempt["runs"][0]["cached"].is_null());
+    EXPECT_TRUE(attempt["runs"][2]["cached"].is_null());
 }
 
 struct DateCase {
