@@ -26,8 +26,7 @@ runs=${2:-3}
 cpu=${CPU:-2}
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench stationbench_read_limit_probe stationbench_make_measurements \
-    stationbench_page_cache_state >/dev/null
+make -C "$build" stationbench stationbench_read_limit_probe stationbench_page_cache_state >/dev/null
 tool="$build/stationbench"
 probe=$(find "$build" -type f -name stationbench_read_limit_probe -perm -u+x | head -n 1)
 

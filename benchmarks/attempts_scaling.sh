@@ -38,8 +38,7 @@ outside_source_tree() {
 command -v taskset >/dev/null 2>&1 || { echo "needs taskset (util-linux)" >&2; exit 1; }
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench stationbench_read_limit_probe stationbench_make_measurements \
-    stationbench_page_cache_state >/dev/null
+make -C "$build" stationbench stationbench_read_limit_probe stationbench_page_cache_state >/dev/null
 tool="$build/stationbench"
 bench_program() { find "$build" -type f -name "$1" -perm -u+x | head -n 1; }
 probe=$(bench_program stationbench_read_limit_probe)

@@ -79,9 +79,7 @@ if [ -n "$lines" ] || [ ! -f "$file" ]; then
         outside_source_tree "$folder" "a folder to make measurements.txt in"
         mkdir -p "$folder"
         echo "making $file with $lines lines"
-        make -C "$build" stationbench_make_measurements >/dev/null
-        maker=$(find "$build" -type f -name stationbench_make_measurements -perm -u+x | head -n 1)
-        (cd "$folder" && "$maker" "$lines" >/dev/null)
+        (cd "$folder" && "$build/stationbench" generate --lines "$lines" >/dev/null)
     fi
 fi
 bytes=$(wc -c < "$file")

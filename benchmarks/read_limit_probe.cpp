@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
     ProbeRun run = {};
     run.avx2 = (processor_features() & PROCESSOR_FEATURE_AVX2) != 0;
     double start = bench_now();
-    MappedFile file = mapped_file_open(name);
+    MappedFile file = mapped_file_open(FileName{name, 1});
     run.view = file.view;
     run.size = file.size;
     run.chunk_count = (file.size + PROBE_CHUNK_BYTES - 1) / PROBE_CHUNK_BYTES;

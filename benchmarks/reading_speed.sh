@@ -32,9 +32,7 @@ have=0
 if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
 if [ "$have" -ne "$lines" ]; then
     echo "making $file with $lines lines"
-    make -C "$build" stationbench_make_measurements >/dev/null
-    maker=$(bench_program stationbench_make_measurements)
-    (cd "$folder" && "$maker" "$lines")
+    (cd "$folder" && "$build/stationbench" generate --lines "$lines")
 fi
 bytes=$(wc -c < "$file")
 

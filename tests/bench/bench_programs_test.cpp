@@ -287,7 +287,8 @@ TEST(GenerateBench, RoundsBestRatioAndTheLinesItFormats) {
 
     // The bare passes format every line that generate writes from that seed,
     // in each round.
-    ToolResult made = bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), seed}, folder);
+    ToolResult made = bench_run(STATIONBENCH_TOOL_PATH, {"generate", "--lines", std::to_string(line_count), "--state", seed},
+                                folder);
     expect_success(made);
     EXPECT_EQ(checksum, (uint64_t)rounds * bench_lines_checksum(folder.read("measurements.txt")));
 }
@@ -315,11 +316,18 @@ static uint64_t measurement_lines(const std::string &bytes, bool *well_formed) {
     return count;
 }
 
-TEST(MakeMeasurements, TheLinesOfItsStateOnOneProcessorOrMany) {
+// The file maker of the bench scripts: generate with a number of lines and a
+// state.
+static ToolResult bench_generate(const TempFolder &folder, uint64_t line_count, const char *state) {
+    return bench_run(STATIONBENCH_TOOL_PATH, {"generate", "--lines", std::to_string(line_count), "--state", state},
+                     folder);
+}
+
+TEST(GenerateForTheBenchmarks, TheLinesOfItsStateOnOneProcessorOrMany) {
     // Several of generate's chunks of lines on many processors.
     const uint64_t line_count = 100000;
     TempFolder folder;
-    ToolResult result = bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), "12345"}, folder);
+    ToolResult result = bench_generate(folder, line_count, "12345");
     expect_success(result);
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"measurements.txt"});
     std::string made = folder.read("measurements.txt");
@@ -328,10 +336,10 @@ TEST(MakeMeasurements, TheLinesOfItsStateOnOneProcessorOrMany) {
     EXPECT_TRUE(well_formed);
 
     TempFolder again;
-    expect_success(bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), "12345"}, again));
+    expect_success(bench_generate(again, line_count, "12345"));
     EXPECT_EQ(again.read("measurements.txt"), made);
     TempFolder other_state;
-    expect_success(bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), "12346"}, other_state));
+    expect_success(bench_generate(other_state, line_count, "12346"));
     EXPECT_NE(other_state.read("measurements.txt"), made);
 
     // On one processor it runs the line loop of one thread.
@@ -344,8 +352,8 @@ TEST(MakeMeasurements, TheLinesOfItsStateOnOneProcessorOrMany) {
     TempFolder one_processor;
     ToolRunOptions options;
     options.tool_path = "/usr/bin/taskset";
-    expect_success(tool_run_with({"-c", std::to_string(first), STATIONBENCH_MAKE_MEASUREMENTS,
-                                  std::to_string(line_count), "12345"},
+    expect_success(tool_run_with({"-c", std::to_string(first), STATIONBENCH_TOOL_PATH, "generate", "--lines",
+                                  std::to_string(line_count), "--state", "12345"},
                                  one_processor.path, options));
     EXPECT_EQ(one_processor.read("measurements.txt"), made);
 }
