@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
     // Touched before the time starts, as the attempts touch theirs in their set-up.
     for (u32 i = 0; run.by_offset && i < thread_count; i += 1) workers[i].buffer = (u8 *)calloc(1, PROBE_BUFFER_BYTES);
     double start = bench_now();
-    MappedFile file = mapped_file_open(name);
+    MappedFile file = mapped_file_open(FileName{name, 1});
     run.file = &file;
     run.view = file.view;
     run.size = file.size;

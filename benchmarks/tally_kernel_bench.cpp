@@ -39,9 +39,10 @@ static BenchRound tally_bench_in_place(Arena *arena, const u8 *bytes, u64 size, 
     BenchRound round;
     double start = bench_now();
     for (u64 line = 0; line < size;) {
+        u64 begin = line;
         u64 end = size - line > ATTEMPT_04_PIECE_BYTES ? line + ATTEMPT_04_PIECE_BYTES : size;
         line = TALLY_KERNELS[level](&table, &whole, line, end);
-        chunk_table_flush(&table);
+        chunk_table_flush(&table, bytes, size, begin, end);
     }
     round.seconds = bench_now() - start;
     round.checksum = bench_checksum(arena, &table, &round.lines);

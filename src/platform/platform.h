@@ -47,6 +47,12 @@ StringSlice platform_error_text(u32 code);
 // null when the system cannot provide it, with the reason for platform_last_error.
 const char *platform_command_line();
 
+// The argument that a token of platform_command_line stands for, as the system
+// handed it over, NUL-terminated and alive until exit, when the system keeps
+// the arguments apart (Linux: its argument vector, from which the line is
+// made); 0 when it does not (Windows: the line is all there is).
+u32 platform_command_line_argument(StringSlice token, StringSlice *argument);
+
 // ---- virtual memory ---------------------------------------------------------
 
 // A power of two, as the system reports it.
@@ -130,6 +136,20 @@ void platform_mapping_close(PlatformHandle mapping);
 // stay readable, at the price of a page fault.
 void platform_mapping_drop(const u8 *bytes, u64 size);
 void platform_file_close(PlatformHandle file);
+
+// How many of the first size bytes of the open file the system's page cache
+// holds now, counted by whole pages, no page read in by asking. 1 when the
+// system tells; 0 when it does not: Windows has no call that tells it for a
+// file, and Linux tells it only to the file's owner, to a process that may
+// write the file, and to root (for anyone else it shows only the pages that
+// the process itself has mapped); or when the asking fails.
+u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached);
+
+// ---- clocks -----------------------------------------------------------------
+
+// The time of day in UTC: whole seconds since 1970-01-01 00:00:00 and the
+// nanoseconds beyond them.
+void platform_wall_clock(u64 *seconds, u32 *nanoseconds);
 
 // ---- performance counter ----------------------------------------------------
 

@@ -12,13 +12,14 @@
 #include "platform/console.h"
 #include "temp_folder.h"
 
-// Maps the file, has a second process cut it to one page, and scans it, on
-// this thread or on one started for it.
-static void mapped_file_test_scan_shortened(const std::string &path, bool on_another_thread) {
+// Maps the file, by a name that the messages name or not, has a second
+// process cut it to one page, and scans it, on this thread or on one started
+// for it.
+static void mapped_file_test_scan_shortened(const std::string &path, bool on_another_thread, u32 named) {
     console_init();
     Arena *arena = arena_create(1 << 24, 8192, 32);
     StationMap map = station_map_create(arena);
-    MappedFile file = mapped_file_open(path.c_str());
+    MappedFile file = mapped_file_open(FileName{path.c_str(), named});
     pid_t shortener = fork();
     if (shortener == 0) _exit(truncate(path.c_str(), 4096) == 0 ? 0 : 1);
     int status = 0;
@@ -33,11 +34,12 @@ static void mapped_file_test_scan_shortened(const std::string &path, bool on_ano
     _exit(0);
 }
 
-// Opens the file, has a second process cut it to one page, and reads a piece
-// that lies past the new end by offset, as Attempts 04 and 05 read.
-static void mapped_file_test_read_shortened(const std::string &path) {
+// Opens the file, by a name that the messages name or not, has a second
+// process cut it to one page, and reads a piece that lies past the new end by
+// offset, as Attempts 04 and 05 read.
+static void mapped_file_test_read_shortened(const std::string &path, u32 named) {
     console_init();
-    MappedFile file = mapped_file_open(path.c_str());
+    MappedFile file = mapped_file_open(FileName{path.c_str(), named});
     pid_t shortener = fork();
     if (shortener == 0) _exit(truncate(path.c_str(), 4096) == 0 ? 0 : 1);
     int status = 0;
@@ -54,8 +56,12 @@ TEST(MappedFileDeathTest, BytesCutAwayEndAReadByOffsetWithTheSystemMessage) {
     std::string lines;
     while (lines.size() < 3 * 4096 * 4) lines += "a;1.0\n";
     folder.write("measurements.txt", lines);
-    EXPECT_EXIT(mapped_file_test_read_shortened(folder.file("measurements.txt")), testing::ExitedWithCode(5),
+    EXPECT_EXIT(mapped_file_test_read_shortened(folder.file("measurements.txt"), 0), testing::ExitedWithCode(5),
                 "^Program terminated due to a fatal error: Input/output error\n$");
+    folder.write("other.txt", lines);
+    EXPECT_EXIT(mapped_file_test_read_shortened(folder.file("other.txt"), 1), testing::ExitedWithCode(5),
+                "^Program terminated due to a fatal error on \"" + folder.file("other.txt") +
+                    "\": Input/output error\n$");
 }
 
 TEST(MappedFileDeathTest, PagesCutAwayEndTheScanWithTheSystemMessage) {
@@ -65,7 +71,13 @@ TEST(MappedFileDeathTest, PagesCutAwayEndTheScanWithTheSystemMessage) {
     for (bool on_another_thread : {false, true}) {
         SCOPED_TRACE(on_another_thread ? "another thread" : "the main thread");
         folder.write("measurements.txt", lines);
-        EXPECT_EXIT(mapped_file_test_scan_shortened(folder.file("measurements.txt"), on_another_thread),
+        EXPECT_EXIT(mapped_file_test_scan_shortened(folder.file("measurements.txt"), on_another_thread, 0),
                     testing::ExitedWithCode(5), "^Program terminated due to a fatal error: Input/output error\n$");
+        // A name that the user gave is in the message, whichever thread met the page.
+        folder.write("other.txt", lines);
+        EXPECT_EXIT(mapped_file_test_scan_shortened(folder.file("other.txt"), on_another_thread, 1),
+                    testing::ExitedWithCode(5),
+                    "^Program terminated due to a fatal error on \"" + folder.file("other.txt") +
+                        "\": Input/output error\n$");
     }
 }

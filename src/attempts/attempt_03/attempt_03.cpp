@@ -12,7 +12,7 @@ static void attempt_03_fold(ChunkWorkers *workers, u32 worker, u64 begin, u64 en
     // one thread: each worker clears its own chunks' now. Bytes that are not a
     // file's mapping (the tests') would not come back.
     if (file->mapping != 0) platform_mapping_drop(file->view + begin, end - begin);
-    chunk_table_flush(table);
+    chunk_table_flush(table, file->view, file->size, begin, end);
 }
 
 static void *attempt_03_prepare(Arena *arena, const AttemptOptions *options) {

@@ -48,13 +48,13 @@ struct AttemptWork {
     void (*aggregate)(Arena *arena, void *prepared, StationMap *result, MappedFile *file, AttemptReport *report);
 };
 
-// Runs the work on "measurements.txt" as the tool runs it and writes the result
-// line unless silent is 1.
-void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work);
+// Runs the work on the file as the tool runs it and writes the result line
+// unless silent is 1.
+void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work, FileName file);
 
 // The same run, with the result line kept in the arena instead of written
 // (result_line_capture), where it stays with the attempt's tables.
-ResultLineText *attempt_frame_capture(Arena *arena, const AttemptWork *work);
+ResultLineText *attempt_frame_capture(Arena *arena, const AttemptWork *work, FileName file);
 
 // The work on bytes that are already in memory, without stamps or output: set-up
 // and aggregation into a fresh result table, which stays in the arena.

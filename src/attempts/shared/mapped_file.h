@@ -5,7 +5,7 @@
 // paths, and the names it keeps point into the view.
 #pragma once
 
-#include "../../platform/platform.h"
+#include "../../platform/console.h"
 
 struct MappedFile {
     PlatformHandle file;
@@ -17,8 +17,10 @@ struct MappedFile {
     u64 offset;  // the scan cursor
 };
 
-// Opens and maps the whole file read-only; every failure ends the process.
-MappedFile mapped_file_open(const char *name);
+// Opens and maps the whole file read-only; every failure ends the process,
+// with the file's path in the message when it is named. Until the close, a
+// page of the view that is lost names it too.
+MappedFile mapped_file_open(FileName name);
 void mapped_file_close(MappedFile *file);
 
 // Copies the count bytes at the offset (within the file's size) into `into`:

@@ -33,5 +33,5 @@ void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile 
         if (from + count < size && from + count - TALLY_FAST_AFTER < stop) stop = from + count - TALLY_FAST_AFTER;
         line = reader->kernel(table, &window, line, stop);
     }
-    chunk_table_flush(table);
+    chunk_table_flush(table, file->view, file->size, begin, end);
 }
