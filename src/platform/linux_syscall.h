@@ -75,6 +75,7 @@ enum LinuxSyscall : long {
     LINUX_SYS_RT_SIGACTION = 13,
     LINUX_SYS_RT_SIGPROCMASK = 14,
     LINUX_SYS_RT_SIGRETURN = 15,
+    LINUX_SYS_PREAD64 = 17,
     LINUX_SYS_MINCORE = 27,
     LINUX_SYS_MADVISE = 28,
     LINUX_SYS_GETPID = 39,
@@ -217,6 +218,10 @@ static inline u64 linux_signal_bit(long signal) { return 1ull << (signal - 1); }
 
 static inline long sys_write(long file, const void *bytes, u64 count) {
     return linux_syscall3(LINUX_SYS_WRITE, file, (long)bytes, (long)count);
+}
+
+static inline long sys_pread64(long file, void *bytes, u64 count, u64 offset) {
+    return linux_syscall4(LINUX_SYS_PREAD64, file, (long)bytes, (long)count, (long)offset);
 }
 
 static inline long sys_openat(long folder, const char *name, long flags, u32 mode) {

@@ -111,6 +111,15 @@ PlatformHandle platform_file_open_read(const char *name);
 // The file's size in bytes; nonzero on success.
 u32 platform_file_size(PlatformHandle file, u64 *size);
 
+// Reads up to count bytes at the byte offset into the file, without moving or
+// minding any file position, so that threads may read one file at once; nonzero
+// on success with the count actually read stored, at least one byte of a count
+// above zero. A read that finds no byte at the offset (at or past the file's
+// end) is a failure: Linux reports EIO, as for a lost page of a mapping, and
+// Windows ERROR_HANDLE_EOF. On Windows the system takes the reads of one
+// handle opened for synchronous use one at a time.
+u32 platform_file_read_at(PlatformHandle file, void *bytes, u32 count, u64 offset, u32 *read);
+
 // A read-only mapping of the whole file; 0 or PLATFORM_INVALID_HANDLE on
 // failure. A file of length zero is refused.
 PlatformHandle platform_mapping_create(PlatformHandle file, u64 size);

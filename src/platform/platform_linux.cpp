@@ -219,6 +219,18 @@ PlatformHandle platform_file_open_read(const char *name) {
     return (PlatformHandle)file;
 }
 
+u32 platform_file_read_at(PlatformHandle file, void *bytes, u32 count, u64 offset, u32 *read) {
+    long result = sys_pread64((long)file, bytes, count, offset);
+    *read = 0;
+    if (linux_failed(result)) return 0;
+    if (result == 0 && count != 0) {
+        linux_last_error = LINUX_EIO;
+        return 0;
+    }
+    *read = (u32)result;
+    return 1;
+}
+
 u32 platform_file_size(PlatformHandle file, u64 *size) {
     LinuxStat status;
     if (linux_failed(sys_fstat((long)file, &status))) return 0;

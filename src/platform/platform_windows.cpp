@@ -255,6 +255,25 @@ PlatformHandle platform_file_open_read(const char *name) {
     return windows_platform_handle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0));
 }
 
+u32 platform_file_read_at(PlatformHandle file, void *bytes, u32 count, u64 offset, u32 *read) {
+    // On a handle opened for synchronous use the read ends before ReadFile
+    // returns; the offset is the OVERLAPPED record's alone.
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)offset;
+    at.OffsetHigh = (DWORD)(offset >> 32);
+    DWORD done = 0;
+    BOOL succeeded = ReadFile(windows_handle(file), bytes, count, &done, &at);
+    *read = 0;
+    // At or past the end the system fails with ERROR_HANDLE_EOF itself.
+    if (!succeeded) return 0;
+    if (done == 0 && count != 0) {
+        SetLastError(ERROR_HANDLE_EOF);
+        return 0;
+    }
+    *read = done;
+    return 1;
+}
+
 u32 platform_file_size(PlatformHandle file, u64 *size) {
     LARGE_INTEGER file_size;
     if (!GetFileSizeEx(windows_handle(file), &file_size)) return 0;

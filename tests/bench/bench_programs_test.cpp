@@ -101,26 +101,30 @@ TEST(ReadLimitProbe, CountsAndSumsEveryByteOfTheFile) {
     struct Case {
         const char *what;
         uint64_t size;
-        bool named;  // FILE given, or measurements.txt by default
+        bool named;      // FILE given, or measurements.txt by default
+        bool by_offset;  // pread after FILE
     };
     // The probe reads 16 MiB chunks, each with vectors of up to 128 bytes and
-    // the rest byte by byte.
+    // the rest byte by byte, and by offset 256 KiB of them at a time.
     const Case cases[] = {
-        {"shorter than one vector step", 100, false},
-        {"some pages and a part of one", 3 * 4096 + 77, true},
-        {"a whole chunk and a part of one", (16ull << 20) + 12345, true},
+        {"shorter than one vector step", 100, false, false},
+        {"some pages and a part of one", 3 * 4096 + 77, true, false},
+        {"a whole chunk and a part of one", (16ull << 20) + 12345, true, false},
+        {"by offset, shorter than one vector step", 100, true, true},
+        {"by offset, a whole chunk and parts of a buffer and a chunk", (16ull << 20) + (256 << 10) + 12345, true, true},
     };
-    const std::regex probe_line(
-        "probe: ([0-9]+\\.[0-9]{6}) s, ([0-9]+) bytes, ([0-9]+\\.[0-9]{3}) GB/s, kernel (avx2|sse2), sum ([0-9]+), "
-        "threads ([0-9]+)\n");
     for (const Case &test_case : cases) {
         SCOPED_TRACE(test_case.what);
+        const std::regex probe_line(
+            "probe: ([0-9]+\\.[0-9]{6}) s, ([0-9]+) bytes, ([0-9]+\\.[0-9]{3}) GB/s, kernel (avx2|sse2), sum ([0-9]+), "
+            "threads ([0-9]+)" + std::string(test_case.by_offset ? ", by offset" : "") + "\n");
         TempFolder folder;
         std::string name = test_case.named ? "input.bin" : "measurements.txt";
         std::string bytes = bench_bytes(test_case.size);
         folder.write(name, bytes);
         std::vector<std::string> arguments;
         if (test_case.named) arguments.push_back(name);
+        if (test_case.by_offset) arguments.push_back("pread");
         ToolResult result = bench_run(STATIONBENCH_READ_LIMIT_PROBE, arguments, folder);
         expect_success(result);
         std::smatch match;
@@ -157,10 +161,12 @@ TEST(KernelBenches, FiguresAreOfEveryLineAndTheTimePrinted) {
     struct Bench {
         const char *what;
         const char *program;
+        uint32_t ways;  // each: a line of what is timed, the levels, whether they agree
     };
     const Bench benches[] = {
-        {"scan kernels", STATIONBENCH_SCAN_KERNEL_BENCH},
-        {"chunk kernels", STATIONBENCH_CHUNK_KERNEL_BENCH},
+        {"scan kernels", STATIONBENCH_SCAN_KERNEL_BENCH, 1},
+        {"chunk kernels", STATIONBENCH_CHUNK_KERNEL_BENCH, 1},
+        {"tally kernels, in place and through a buffer", STATIONBENCH_TALLY_KERNEL_BENCH, 2},
     };
     const uint64_t line_count = 40000;
     const std::string input = bench_station_lines(line_count);
@@ -176,28 +182,35 @@ TEST(KernelBenches, FiguresAreOfEveryLineAndTheTimePrinted) {
         ToolResult result = bench_run(bench.program, {"measurements.txt", "3"}, folder);
         expect_success(result);
         std::vector<std::string> lines = lines_of(result.out);
-        ASSERT_GE(lines.size(), 3u) << result.out;
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[0], match, file_line)) << lines[0];
-        EXPECT_EQ(whole_number(match[1]), input.size());
-        std::vector<std::string> timed;
-        for (size_t i = 1; i + 1 < lines.size(); i += 1) {
-            if (std::regex_match(lines[i], match, unsupported)) continue;
-            ASSERT_TRUE(std::regex_match(lines[i], match, measured)) << lines[i];
-            SCOPED_TRACE(match[1].str());
-            timed.push_back(match[1].str());
-            EXPECT_EQ(whole_number(match[5]), line_count);
-            double seconds = number(match[2]);
-            double lines_read = (double)line_count;
-            double size = (double)input.size();
-            expect_figure_of_time("ns/line", number(match[3]), 2, seconds, 6,
-                                  [lines_read](double time) { return time * 1e9 / lines_read; });
-            expect_figure_of_time("GB/s", number(match[4]), 2, seconds, 6,
-                                  [size](double time) { return size / time / 1e9; });
+        size_t at = 0;
+        for (uint32_t way = 0; way < bench.ways; way += 1) {
+            SCOPED_TRACE("way " + std::to_string(way));
+            ASSERT_GE(lines.size(), at + 3) << result.out;
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(lines[at], match, file_line)) << lines[at];
+            EXPECT_EQ(whole_number(match[1]), input.size());
+            std::vector<std::string> timed;
+            for (at += 1; at < lines.size() && lines[at].rfind("kernels agree: ", 0) != 0; at += 1) {
+                if (std::regex_match(lines[at], match, unsupported)) continue;
+                ASSERT_TRUE(std::regex_match(lines[at], match, measured)) << lines[at];
+                SCOPED_TRACE(match[1].str());
+                timed.push_back(match[1].str());
+                EXPECT_EQ(whole_number(match[5]), line_count);
+                double seconds = number(match[2]);
+                double lines_read = (double)line_count;
+                double size = (double)input.size();
+                expect_figure_of_time("ns/line", number(match[3]), 2, seconds, 6,
+                                      [lines_read](double time) { return time * 1e9 / lines_read; });
+                expect_figure_of_time("GB/s", number(match[4]), 2, seconds, 6,
+                                      [size](double time) { return size / time / 1e9; });
+            }
+            // The baseline kernels run on every processor.
+            EXPECT_NE(std::find(timed.begin(), timed.end(), "baseline"), timed.end()) << result.out;
+            ASSERT_LT(at, lines.size()) << result.out;
+            EXPECT_EQ(lines[at], "kernels agree: yes");
+            at += 1;
         }
-        // The baseline kernels run on every processor.
-        EXPECT_NE(std::find(timed.begin(), timed.end(), "baseline"), timed.end()) << result.out;
-        EXPECT_EQ(lines.back(), "kernels agree: yes");
+        EXPECT_EQ(at, lines.size()) << result.out;
         EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"measurements.txt"});
     }
 }

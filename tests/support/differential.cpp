@@ -159,6 +159,7 @@ std::vector<std::string> differential_check(const std::string &input) {
                     options.kernel_level = attempt->runs_kernels ? &KERNEL_LEVELS[level] : nullptr;
                     options.workers = attempt->shapes[shape].workers;
                     options.chunk_bytes = attempt->shapes[shape].chunk_bytes;
+                    options.buffer_bytes = attempt->shapes[shape].buffer_bytes;
                     std::string run_name = differential_label(attempt) + ", " + attempt->shapes[shape].what +
                                            (options.kernel_level ? std::string(", kernel ") + options.kernel_level->name
                                                                  : std::string()) +

@@ -47,7 +47,9 @@ StationMap attempt_work_aggregate(Arena *arena, const AttemptWork *work, const u
                                   const AttemptOptions *options, AttemptReport *report) {
     StationMap map = station_map_create(arena);
     void *prepared = work->prepare ? work->prepare(arena, options) : 0;
+    // No file: reads by offset copy from the view.
     MappedFile file = {};
+    file.file = PLATFORM_INVALID_HANDLE;
     file.view = view;
     file.size = size;
     *report = {};

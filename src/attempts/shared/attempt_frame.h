@@ -17,6 +17,7 @@ struct AttemptOptions {
     const KernelLevel *kernel_level;  // an entry of KERNEL_LEVELS; null: the one chosen for this processor
     u32 workers;                      // threads; 0: one per processor
     u64 chunk_bytes;                  // of the file per claim; 0: the attempt's own size
+    u64 buffer_bytes;                 // of a buffer that pieces of the file are read into; 0: the attempt's own
 };
 
 // Why an attempt that reads the file out of order read it again in order,

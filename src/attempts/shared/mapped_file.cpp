@@ -23,3 +23,20 @@ void mapped_file_close(MappedFile *file) {
     platform_mapping_close(file->mapping);
     platform_file_close(file->file);
 }
+
+void mapped_file_read(const MappedFile *file, u64 offset, u8 *into, u64 count) {
+    if (file->mapping == 0) {
+        __builtin_memcpy(into, file->view + offset, count);
+        return;
+    }
+    // The system may read less than asked; a read of a regular file stops
+    // short only at its end.
+    while (count > 0) {
+        u32 asked = count < (1u << 30) ? (u32)count : (1u << 30);
+        u32 read = 0;
+        if (!platform_file_read_at(file->file, into, asked, offset, &read)) fatal_file_last_error(fatal_viewed_file);
+        into += read;
+        offset += read;
+        count -= read;
+    }
+}
