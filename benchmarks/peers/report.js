@@ -17,10 +17,10 @@
 const fs = require('fs');
 const path = require('path');
 
-// A peer's mean is a double; ours is printed to tenths. A later attempt's printed
-// mean may be one tenth off Attempt 01's where their sums round differently.
+// A peer's mean is a double; ours is printed to tenths. A later attempt prints
+// Attempt 01's line byte for byte, so its means are compared as text.
 const PEER_MEAN_TOLERANCE = 0.05 + 1e-9;
-const ATTEMPT_MEAN_TOLERANCE = 0.1 + 1e-9;
+const ATTEMPT_MEAN_AS_TEXT = null;
 const DIFFERENCES_SHOWN = 20;
 const PEERS = [
     { key: 'duckdb', title: 'DuckDB' },
@@ -102,7 +102,9 @@ function differences_from(ours, other, mean_tolerance) {
         }
         const wrong = [];
         if (their.min !== our.min) wrong.push('min ' + text_from_tenths(their.min) + ' (run 0: ' + text_from_tenths(our.min) + ')');
-        if (Math.abs(their.mean - our.mean) > mean_tolerance) wrong.push('mean ' + their.mean + ' (run 0: ' + our.mean_text + ')');
+        const mean_differs = mean_tolerance === ATTEMPT_MEAN_AS_TEXT ? their.mean_text !== our.mean_text
+                                                                     : Math.abs(their.mean - our.mean) > mean_tolerance;
+        if (mean_differs) wrong.push('mean ' + (their.mean_text ?? their.mean) + ' (run 0: ' + our.mean_text + ')');
         if (their.max !== our.max) wrong.push('max ' + text_from_tenths(their.max) + ' (run 0: ' + text_from_tenths(our.max) + ')');
         if (wrong.length) differences.push(name + ': ' + wrong.join(', '));
     }
@@ -261,7 +263,7 @@ function main() {
     }
 
     console.log('agreement with run 0\'s result line (stations, min and max exact; mean within ' +
-                '0.05 of the printed mean for a peer, within 0.1 for a later attempt):');
+                '0.05 of the printed mean for a peer, the same text for a later attempt):');
     const reference_line = attempts.length ? attempts[0].outputs[0].result_line : null;
     const reference = reference_line === null ? { error: 'run 0 printed no result line' } : result_line_parse(reference_line);
     if (reference.error) {
@@ -292,7 +294,7 @@ function main() {
                 return;
             }
             console.log('  ' + label + ': result line differs from run 0\'s; ' +
-                        agreement_text(differences_from(reference.stations, parsed.stations, ATTEMPT_MEAN_TOLERANCE), reference.stations.size));
+                        agreement_text(differences_from(reference.stations, parsed.stations, ATTEMPT_MEAN_AS_TEXT), reference.stations.size));
         });
     }
 }
