@@ -36,7 +36,7 @@ static BenchRound chunk_bench_round(Arena *arena, const u8 *bytes, u64 size, u32
     for (u64 begin = 0; begin < size; begin += ATTEMPT_03_CHUNK_BYTES) {
         u64 end = begin + ATTEMPT_03_CHUNK_BYTES < size ? begin + ATTEMPT_03_CHUNK_BYTES : size;
         CHUNK_KERNELS[level](&table, bytes, size, begin, end);
-        chunk_table_flush(&table);
+        chunk_table_flush(&table, bytes, size, begin, end);
     }
     round.seconds = bench_now() - start;
     round.checksum = bench_checksum(arena, &table, &round.lines);

@@ -279,6 +279,21 @@ std::vector<DifferentialFixture> differential_fixtures() {
     // Names equal in their first 8 bytes and their length.
     fixtures.push_back({"same first 8 bytes and length", fixture_numbered_names("Prefix0_", 200, "7.7") +
                                                             fixture_numbered_names("Prefix0_", 200, "-7.7")});
+    // Many more of them, all of one home slot in the fast attempts' tables,
+    // among them names alike in their first 32 bytes with tails of their own:
+    // past the 512 names kept, the later ones read again while dropped, and
+    // past the 4,096 names one table of Attempt 03 holds.
+    for (u32 count : {700u, 4196u}) {
+        auto name = [](u32 i) {
+            std::string digits = std::to_string(10000 + i).substr(1);
+            return i % 9 == 4 ? std::string(32, 'S') + digits : "Alike___" + digits;
+        };
+        std::string lines;
+        for (u32 i = 0; i < count; i += 1) lines += name(i) + ";" + std::to_string(i % 23) + ".5\n";
+        // Again, in another order, kept and dropped names mixed.
+        for (u32 i = 0; i < count; i += 7) lines += name((i * 37 + 11) % count) + ";-" + std::to_string(i % 19) + ".3\n";
+        fixtures.push_back({std::to_string(count) + " names of one home slot", lines});
+    }
 
     // Sizes of exactly one page and a few pages, ending every way a line can.
     for (u64 size : {4096ull, 8192ull, 65536ull}) {

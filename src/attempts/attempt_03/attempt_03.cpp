@@ -94,7 +94,7 @@ static void attempt_03_worker_run(void *argument) {
         // on one thread: each worker clears its own chunks' now. Bytes that
         // are not a file's mapping (the tests') would not come back.
         if (run->mapped) platform_mapping_drop(run->view + begin, end - begin);
-        chunk_table_flush(table);
+        chunk_table_flush(table, run->view, run->size, begin, end);
         // The rest would be read again anyway.
         if (table->overflowed) __atomic_store_n(&run->stop, 1, __ATOMIC_RELAXED);
     }

@@ -20,6 +20,7 @@ void chunk_table_clear(ChunkTable *table) {
     table->station_count = 0;
     table->overflowed = 0;
     table->kernel_levels_ran = 0;
+    table->probes = 0;
 }
 
 void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position) {
@@ -45,13 +46,18 @@ void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view,
     chunk_fold_extreme(table, slot, temperature_tenths(parts), temperature_value(parts), (u64)(line - view));
 }
 
+// The home slot, then the name's second slot on (station_key_second_slot):
+// since no slot is ever freed, a home slot never changes occupant, and the
+// first free slot on the way ends the look-up.
 bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim) {
     u8 key[STATION_KEY_BYTES];
     u32 slot_number = station_key_of(name, key);
-    // At most half the slots are taken, so a free one always ends the probe.
-    for (;; slot_number = (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1)) {
+    for (bool at_home = true;; at_home = false) {
+        table->probes += 1;
         ChunkSlot *slot = &table->slots[slot_number];
         if (slot->taken == 0) {
+            // At most half the slots are ever taken, so a free one always
+            // ends the probe, after few slots.
             if (name.count == 0) return true;
             if (!claim) return false;
             if (table->station_count == CHUNK_TABLE_NAME_LIMIT) {
@@ -77,13 +83,15 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value,
             table->station_count += 1;
             return true;
         }
-        if (!station_keys_equal(slot->key, key)) continue;
-        if (name.count >= STATION_KEY_BYTES && !slices_equal(table->stations[slot_number].name, name)) continue;
-        // Off the per-line path: straight into the station.
-        table->stations[slot_number].sum_tenths += tenths;
-        table->stations[slot_number].count += 1;
-        chunk_fold_extreme(table, slot, tenths, value, position);
-        return true;
+        if (station_keys_equal(slot->key, key) &&
+            (name.count < STATION_KEY_BYTES || slices_equal(table->stations[slot_number].name, name))) {
+            // Off the per-line path: straight into the station.
+            table->stations[slot_number].sum_tenths += tenths;
+            table->stations[slot_number].count += 1;
+            chunk_fold_extreme(table, slot, tenths, value, position);
+            return true;
+        }
+        slot_number = at_home ? station_key_second_slot(key, name) : (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1);
     }
 }
 
@@ -97,12 +105,28 @@ u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 
     return line.next;
 }
 
-void chunk_table_flush(ChunkTable *table) {
-    for (u32 i = 0; i < table->station_count; i += 1) {
-        u32 slot_number = table->occupied[i];
-        s64 running = table->slots[slot_number].running;
-        table->stations[slot_number].count += (u64)running & ((1ull << CHUNK_COUNT_BITS) - 1);
-        table->stations[slot_number].sum_tenths += running >> CHUNK_COUNT_BITS;
-        table->slots[slot_number].running = 0;
+static void chunk_table_flush_slot(ChunkTable *table, u32 slot_number) {
+    s64 running = table->slots[slot_number].running;
+    table->stations[slot_number].count += (u64)running & ((1ull << CHUNK_COUNT_BITS) - 1);
+    table->stations[slot_number].sum_tenths += running >> CHUNK_COUNT_BITS;
+    table->slots[slot_number].running = 0;
+}
+
+void chunk_table_flush(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end) {
+    if (end - begin >= table->station_count) {
+        for (u32 i = 0; i < table->station_count; i += 1) chunk_table_flush_slot(table, table->occupied[i]);
+        return;
+    }
+    // A chunk of fewer bytes than the table has names (the tests' small
+    // chunks) touched few of them: the kernel adds a line to a running word
+    // only in the home slot of the line's name, so those slots are all that
+    // need flushing. A home slot that another name holds is flushed early,
+    // which changes nothing.
+    InputLine line;
+    for (u64 start = input_line_start_from(view, size, begin, end);
+         start < end && input_line_at(view, size, start, &line); start = line.next) {
+        u8 key[STATION_KEY_BYTES];
+        u32 home = station_key_of(line.name, key);
+        if (table->slots[home].taken) chunk_table_flush_slot(table, home);
     }
 }

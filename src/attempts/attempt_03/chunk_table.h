@@ -59,6 +59,7 @@ struct ChunkTable {
     u32 station_count;
     u32 overflowed;          // a name found no room
     u32 kernel_levels_ran;   // a bit (1 << level) for each kernel level that scanned into it
+    u64 probes;              // slots that chunk_table_add has read, for the tests
 };
 
 // Takes the memory from the arena; chunk_table_clear makes it ready, so that
@@ -97,10 +98,11 @@ static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, c
     }
 }
 
-// Folds a reading by the name alone, probing from its home slot. A new
-// non-empty name claims a slot when `claim` is set: claims come in file order,
-// so a name's claim is its first line in the table. Without `claim` a new name
-// changes nothing and gives false. The empty name is never kept.
+// Folds a reading by the name alone, probing from its home slot and then from
+// its second slot (station_key_second_slot). A new non-empty name claims a
+// slot when `claim` is set: claims come in file order, so a name's claim is
+// its first line in the table. Without `claim` a new name changes nothing and
+// gives false. The empty name is never kept.
 bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim);
 
 enum : u64 {
@@ -113,6 +115,7 @@ enum : u64 {
 // when no complete line starts there, or CHUNK_LINE_NOT_CLAIMED.
 u64 chunk_table_add_exact_line(ChunkTable *table, const u8 *view, u64 size, u64 position, bool claim);
 
-// Moves the chunk's running words into the stations' counts and 128-bit sums;
-// after every chunk.
-void chunk_table_flush(ChunkTable *table);
+// Moves the running words of the chunk that the kernel has just read (the
+// lines that start in [begin, end) of the view) into the stations' counts and
+// 128-bit sums; after every chunk.
+void chunk_table_flush(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end);

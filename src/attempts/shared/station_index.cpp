@@ -15,12 +15,17 @@ StationIndex *station_index_create(Arena *arena) {
     return index;
 }
 
+// The home slot, then the name's second slot on (station_key_second_slot):
+// since no slot is ever freed, a home slot never changes occupant, and the
+// first free slot on the way ends the look-up.
 void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32 home, f64 value) {
-    for (u32 step = 0, slot_number = home; step < STATION_INDEX_SLOTS;
-         step += 1, slot_number = (slot_number + 1) & (STATION_INDEX_SLOTS - 1)) {
+    u32 slot_number = home;
+    for (bool at_home = true;; at_home = false) {
+        index->probes += 1;
         StationIndexSlot *slot = &index->slots[slot_number];
         if (slot->count == 0) {
-            // The table holds at most 512 names, so a free slot always ends the probe.
+            // At most 512 of the slots are ever taken, so a free one always
+            // ends the probe, after few slots.
             if (name.count == 0 || index->station_count == STATION_MAP_CAPACITY) return;
             for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
             slot->count = 1;
@@ -32,10 +37,12 @@ void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32
             index->station_count += 1;
             return;
         }
-        if (!station_keys_equal(slot->key, key)) continue;
-        if (name.count >= STATION_KEY_BYTES && !slices_equal(index->names[slot_number], name)) continue;
-        simd_fold_pairs(&slot->count, value);
-        return;
+        if (station_keys_equal(slot->key, key) &&
+            (name.count < STATION_KEY_BYTES || slices_equal(index->names[slot_number], name))) {
+            simd_fold_pairs(&slot->count, value);
+            return;
+        }
+        slot_number = at_home ? station_key_second_slot(key, name) : (slot_number + 1) & (STATION_INDEX_SLOTS - 1);
     }
 }
 

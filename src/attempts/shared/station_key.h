@@ -39,3 +39,15 @@ u32 station_key_of(StringSlice name, u8 *key);
 // Whether two keys are the same; names of STATION_KEY_BYTES or more bytes are
 // the same only if their whole bytes are too.
 bool station_keys_equal(const u8 *a, const u8 *b);
+
+// The tables' second probe. A name takes its home slot when that is free at
+// its first reading, else the first free slot from this one on, one slot at
+// a time. The tables never free a slot, so a home slot never changes
+// occupant, nor do the slots that a name passed on its way: a name is found
+// in its home slot or on its own sequence before the first free slot, and a
+// look-up ends at that slot, of a name that is new or dropped too. So the
+// kernels' fast way reads the home slot alone, and names that share one
+// (alike in their first 8 bytes and length) part at once instead of queueing
+// in one run from it. A hash of the whole key and of every byte of a long name
+// past it, so that names alike in their whole key part too.
+u32 station_key_second_slot(const u8 *key, StringSlice name);

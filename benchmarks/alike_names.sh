@@ -1,0 +1,51 @@
+#!/bin/sh
+# Every attempt on names that the fast attempts' tables send to one home slot,
+# beside the same names with a home slot each and beside generated lines, as
+# many lines each: attempts.sh on each of three files (every attempt pinned to
+# one core, RUNS rounds, best and median seconds).
+#
+#   benchmarks/alike_names.sh [LINES] [NAMES] [RUNS]
+#
+# The files: NAMES names (default 500, at most 10,000) that share their first
+# 8 bytes and their length ("Station_0042"); the same names with their digits
+# first ("0042_Station"); LINES lines (default 700,000) each, made once by
+# stationbench_make_colliding_names in
+# ${TMPDIR:-/tmp}/stationbench-alike-LINES-NAMES/; and generated lines, made
+# once in ${TMPDIR:-/tmp}/stationbench-bench-LINES as attempts.sh LINES makes
+# them. RUNS defaults to 5. Prints figures only; it decides nothing.
+set -eu
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build="$repo/build"
+lines=${1:-700000}
+names=${2:-500}
+runs=${3:-5}
+
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+make -C "$build" stationbench_make_colliding_names >/dev/null
+folder="${TMPDIR:-/tmp}/stationbench-alike-$lines-$names"
+. "$repo/benchmarks/bench_folder.sh"
+maker=$(bench_program stationbench_make_colliding_names)
+
+for form in shared early; do
+    file="$folder/$form/measurements.txt"
+    have=0
+    if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
+    if [ "$have" -ne "$lines" ]; then
+        mkdir -p "$folder/$form"
+        if [ "$form" = early ]; then
+            (cd "$folder/$form" && "$maker" "$lines" "$names" early >/dev/null)
+        else
+            (cd "$folder/$form" && "$maker" "$lines" "$names" >/dev/null)
+        fi
+    fi
+done
+
+echo "== $names names that share their first 8 bytes and their length"
+"$repo/benchmarks/attempts.sh" "$folder/shared/measurements.txt" "$runs"
+echo
+echo "== the same names, their digits first"
+"$repo/benchmarks/attempts.sh" "$folder/early/measurements.txt" "$runs"
+echo
+echo "== generated lines"
+"$repo/benchmarks/attempts.sh" "$lines" "$runs"
