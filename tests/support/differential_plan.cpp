@@ -55,7 +55,7 @@ DifferentialPlan differential_plan_for_fuzzing(const u8 *bytes, u64 size) {
     DifferentialPlan plan = {};
     plan.placements = 1u << differential_plan_pick(hash, DIFFERENTIAL_PICK_PLACEMENT, GUARD_PLACEMENT_COUNT);
     bool threads = size <= DIFFERENTIAL_FUZZ_THREADS_BYTES ||
-                   differential_plan_pick(hash, DIFFERENTIAL_PICK_THREADS, DIFFERENTIAL_FUZZ_THREADS_ONE_IN) == 0;
+                   differential_plan_pick(hash, DIFFERENTIAL_PICK_THREADS, size) < DIFFERENTIAL_FUZZ_THREADS_BYTES;
     for (u32 a = 0; a < attempt_registry_size; a += 1) {
         const Attempt *attempt = &attempt_registry[a];
         // The shapes that this input may take, without those of several

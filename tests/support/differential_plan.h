@@ -18,18 +18,19 @@ enum : u32 {
 };
 
 enum : u64 {
-    // The fuzzer's runs make about this many claims at most, whatever the
-    // shape's chunks: a claim's set-up and the flush after it cost more
-    // than the lines of a small chunk, and so do thousands of claims on
-    // inputs of tens of kilobytes. Inputs up to this many bytes are still
-    // cut at every byte.
+    // The fuzzer's chunks are at least a this-many-th of the input, so that
+    // a run makes some 40 to 120 claims (more workers, more small claims at
+    // the end) whatever the shape's chunks: a claim's set-up and the flush
+    // after it cost more than the lines of a small chunk, and thousands of
+    // them on an input of tens of kilobytes took most of its time. Inputs up
+    // to this many bytes are still cut at every byte.
     DIFFERENTIAL_FUZZ_CLAIMS = 64,
-    // Over this size the fuzzer runs a shape of a fixed count of threads
-    // above one on one input in DIFFERENTIAL_FUZZ_THREADS_ONE_IN only:
-    // libFuzzer's coverage counters are shared by every thread, and threads
-    // that scan at once contend for them, many times slower than one.
+    // An input of n bytes above this size runs a shape of a fixed count of
+    // threads above one with the chance DIFFERENTIAL_FUZZ_THREADS_BYTES / n
+    // only: libFuzzer's coverage counters are shared by every thread, and
+    // threads that scan at once contend for them, so that on a large input
+    // such a run costs as much as two or three of one thread.
     DIFFERENTIAL_FUZZ_THREADS_BYTES = 8192,
-    DIFFERENTIAL_FUZZ_THREADS_ONE_IN = 8,
 };
 
 struct DifferentialPlan {
@@ -50,6 +51,6 @@ DifferentialPlan differential_plan_every_way();
 // from its own part of the bytes' hash; a shape with a fixed count of threads
 // above one only where the size or the hash lets it
 // (DIFFERENTIAL_FUZZ_THREADS_BYTES), unless the row has no other; chunks of at
-// least size / DIFFERENTIAL_FUZZ_CLAIMS, by the hash up to twice that, so that
-// the cuts fall at other bytes for other inputs.
+// least size / DIFFERENTIAL_FUZZ_CLAIMS, by the hash up to twice that, so
+// that the cuts fall at other bytes for other inputs.
 DifferentialPlan differential_plan_for_fuzzing(const u8 *bytes, u64 size);
