@@ -8,11 +8,18 @@
 #   benchmarks/alternate.sh FILE ROUNDS ATTEMPT PROGRAM...
 #
 # FILE: a measurements file, only read. Each round runs every program once, in
-# the order given, after one untimed read of the file warms the page cache.
+# the order given, after one untimed read of the file warms the page cache. How
+# the page cache held the file before and after the rounds is printed from
+# build/benchmarks/stationbench_page_cache_state of this source tree when it is
+# built (make -C build stationbench_page_cache_state).
 # The programs run on the processors of the script's own affinity mask:
 # `taskset -c 2 benchmarks/alternate.sh ...` pins them all to one.
 # Prints figures only; it decides nothing.
 set -eu
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build="$repo/build"
+. "$repo/benchmarks/bench_page_cache.sh"
 
 if [ $# -lt 4 ]; then
     echo "usage: $0 FILE ROUNDS ATTEMPT PROGRAM..." >&2
@@ -37,6 +44,7 @@ folder=$(mktemp -d "${TMPDIR:-/tmp}/stationbench-alternate.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 ln -s "$file" "$folder/measurements.txt"
 cat "$file" >/dev/null
+before_state=$(page_cache_state "before the rounds" "$file")
 
 # One line per run: the program's place in the list and its seconds.
 round=0
@@ -59,6 +67,8 @@ while [ "$round" -lt "$rounds" ]; do
 done
 
 echo "$(wc -c <"$file" | tr -d ' ') bytes, $rounds rounds, processors: $(nproc)"
+echo "$before_state"
+page_cache_state "after the rounds" "$file"
 printf '%-44s %8s %8s %8s %8s %8s %8s\n' program min q1 median q3 max ratio
 place=0
 first=""

@@ -47,7 +47,7 @@ int main(int argc, char **argv) {
         void *prepared = attempt_03_work.prepare(arena, &options);
         // Opened per run, as the tool opens it: the pages that a run drops
         // come back from the page cache in the next.
-        MappedFile file = mapped_file_open(path);
+        MappedFile file = mapped_file_open(FileName{path, 1});
         double start = bench_now();
         attempt_03_work.aggregate(arena, prepared, &map, &file, &report);
         double seconds = bench_now() - start;

@@ -1,21 +1,25 @@
 #!/bin/sh
-# How Attempt 03 scales with the processors it may run on: `run 2` ("Overall")
-# with the affinity mask cut by taskset to the first 1, 2, 4, ... processors and
-# to all of them, beside the read-limit probe on all of them, on one file with a
-# warm page cache. Prints the processor count and model and a table (seconds,
-# GB/s, speed-up over one processor, efficiency, and whether the result line is
-# Attempt 02's, which is Attempt 01's byte for byte), and draws a PNG chart with
-# gnuplot when it is installed.
+# How the attempts that run on every processor scale with the processors they
+# may run on: `run N` ("Overall") of each with the affinity mask cut by taskset
+# to the first 1, 2, 4, ... processors and to all of them, beside the
+# read-limit probe on the same processors, on one file with a warm page cache.
+# Prints the processor count and model, how the page cache held the file
+# before and after, and a table (seconds, GB/s, speed-up over one processor,
+# efficiency, the ratio to the probe, the speed-up over the attempt before it
+# on its design line, and whether the result line is Attempt 01's), and draws
+# a PNG chart with gnuplot when it is installed.
 #
 #   benchmarks/attempts_scaling.sh [LINES | FILE] [RUNS] [OUT]
 #
 # LINES: make (once) and use a file of that many lines in
 #        ${TMPDIR:-/tmp}/stationbench-bench-LINES (default 100000000). FILE: use
 #        an existing measurements file instead (read only). RUNS: rounds, default
-#        3; each round runs the probe and every processor count once, so all of
-#        them see the same machine; figures are the best round. OUT: folder for
-#        scaling.tsv and scaling.png (default ${TMPDIR:-/tmp}/stationbench-scaling),
-#        outside the source tree.
+#        3; each round runs every processor count once, and on each count the
+#        probe and every attempt, so that all of them see the same machine.
+#        Seconds are the best round's and the median; each ratio is the median
+#        of the ratios within each round. OUT: folder for scaling.tsv and
+#        scaling.png (default ${TMPDIR:-/tmp}/stationbench-scaling), outside
+#        the source tree.
 # Prints figures only; it decides nothing.
 set -eu
 
@@ -34,7 +38,7 @@ outside_source_tree() {
 command -v taskset >/dev/null 2>&1 || { echo "needs taskset (util-linux)" >&2; exit 1; }
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench stationbench_read_limit_probe stationbench_make_measurements >/dev/null
+make -C "$build" stationbench stationbench_read_limit_probe stationbench_page_cache_state >/dev/null
 tool="$build/stationbench"
 bench_program() { find "$build" -type f -name "$1" -perm -u+x | head -n 1; }
 probe=$(bench_program stationbench_read_limit_probe)
@@ -45,13 +49,37 @@ mkdir -p "$out"
 
 made_folder=""
 results=""
+described=""
 cleanup() {
-    rm -f "$results"
+    rm -f "$results" "$described"
     if [ -n "$made_folder" ]; then rm -rf "$made_folder"; fi
 }
 trap cleanup EXIT
 
 . "$repo/benchmarks/bench_input.sh"
+. "$repo/benchmarks/bench_attempts.sh"
+. "$repo/benchmarks/bench_page_cache.sh"
+
+# The attempts on every processor that the tool holds, by index.
+measured=""
+measured_labels=""
+missing_note=""
+while IFS= read -r label; do
+    index=$(attempt_index "$label")
+    if [ -z "$index" ]; then
+        missing_note="$missing_note
+the tool holds no $label: left out"
+        continue
+    fi
+    measured="$measured $index"
+    measured_labels="$measured_labels${measured_labels:+, }$label"
+done <<EOF
+$ATTEMPTS_ON_EVERY_PROCESSOR
+EOF
+if [ -z "$measured" ]; then
+    echo "the tool holds none of the attempts that run on every processor" >&2
+    exit 1
+fi
 
 # The processors this script may run on, in the order taskset numbers them.
 cpus=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | while IFS=- read -r low high; do
@@ -68,68 +96,101 @@ done
 counts="$counts $processors"
 
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-echo "processors: $processors in this script's affinity mask (model: ${model:-unknown}); Attempt 03 on$counts of them"
-if [ "$processors" -le 2 ]; then echo "only $processors processors: the chart has $processors points"; fi
+echo "processors: $processors in this script's affinity mask (model: ${model:-unknown});" \
+     "$measured_labels and the probe on$counts of them"
+if [ -n "$missing_note" ]; then printf '%s\n' "$missing_note" | sed 1d; fi
+if [ "$processors" -le 2 ]; then echo "only $processors processors: the chart has $processors points a line"; fi
 echo "file: $file, $bytes bytes; $runs rounds, page cache warmed first"
 cat "$file" > /dev/null
 
-# Attempt 02 prints Attempt 01's line byte for byte, in a fifth of its time.
-reference=$(cd "$folder" && "$tool" run 1 | sed -n 2p)
+# Attempt 02 prints Attempt 01's line byte for byte, in a fraction of its time.
+reference_label="Attempt 02"
+reference_index=$(attempt_index "$reference_label")
+if [ -z "$reference_index" ]; then reference_label="Attempt 01"; reference_index=0; fi
+reference=$(cd "$folder" && "$tool" run "$reference_index" | sed -n 2p)
+before_state=$(page_cache_state "before the rounds" "$file")
+echo "$before_state"
 
 results=$(mktemp "${TMPDIR:-/tmp}/stationbench-scaling-results.XXXXXX")
 round=1
 while [ "$round" -le "$runs" ]; do
-    seconds=$(cd "$folder" && "$probe" | sed -n 's/^probe: \([0-9.]*\) s,.*/\1/p')
-    echo "probe $processors $seconds same" >> "$results"
     for count in $counts; do
-        output=$(cd "$folder" && taskset -c "$(first_cpus "$count")" "$tool" run 2)
-        seconds=$(printf '%s\n' "$output" | sed -n 's/^Overall - .* ticks - \([0-9.]*\)s - .*/\1/p')
-        same=no
-        if [ "$(printf '%s\n' "$output" | sed -n 2p)" = "$reference" ]; then same=yes; fi
-        echo "attempt $count $seconds $same" >> "$results"
+        cut=$(first_cpus "$count")
+        seconds=$(cd "$folder" && taskset -c "$cut" "$probe" | sed -n 's/^probe: \([0-9.]*\) s,.*/\1/p')
+        echo "$round probe $count $seconds -" >> "$results"
+        for index in $measured; do
+            output=$(cd "$folder" && taskset -c "$cut" "$tool" run "$index")
+            seconds=$(printf '%s\n' "$output" | sed -n 's/^Overall - .* ticks - \([0-9.]*\)s - .*/\1/p')
+            same=no
+            if [ "$(printf '%s\n' "$output" | sed -n 2p)" = "$reference" ]; then same=yes; fi
+            echo "$round $index $count $seconds $same" >> "$results"
+        done
     done
     round=$((round + 1))
 done
+page_cache_state "after the rounds" "$file"
 
+described=$(mktemp "${TMPDIR:-/tmp}/stationbench-scaling-attempts.XXXXXX")
+attempts_describe > "$described"
 tsv="$out/scaling.tsv"
-sort -k1,1 -k2,2n -k3,3n "$results" | awk -v bytes="$bytes" '
-    { key = $1 " " $2; if (!(key in best)) { best[key] = $3; order[++n] = key } if ($4 == "no") differs[key] = 1 }
-    END {
-        one = best["attempt 1"]
-        printf "# threads\tseconds\tGB/s\tspeed-up\tefficiency\tprobe_seconds\tprobe_GB/s\tline_as_attempt_02\n"
-        for (key in best) if (key ~ /^probe/) probe = best[key]
-        for (i = 1; i <= n; i += 1) {
-            split(order[i], parts, " ")
-            if (parts[1] != "attempt") continue
-            t = best[order[i]]
-            printf "%d\t%.3f\t%.2f\t%.2f\t%.2f\t%.3f\t%.2f\t%s\n", parts[2], t, bytes / t / 1e9, one / t,
-                   one / t / parts[2], probe, bytes / probe / 1e9, (order[i] in differs) ? "no" : "yes"
+awk -v bytes="$bytes" -v rounds="$runs" -v counts="$counts" -v measured="$measured" '
+    FNR == NR { split($0, f, "\t"); label[f[1]] = f[2]; prior[f[1]] = f[3]; next }
+    { t[$2, $3, $1] = $4; if ($5 == "no") differs[$2, $3] = 1 }
+    # Sorts values[1..n] in place and returns their median.
+    function sorted_median(values, n,    i, j, v) {
+        for (i = 2; i <= n; i += 1) {
+            v = values[i]
+            for (j = i - 1; j >= 1 && values[j] > v; j -= 1) values[j + 1] = values[j]
+            values[j + 1] = v
         }
-    }' > "$tsv"
+        return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+    }
+    # The median over the rounds of the ratio of t[a, ca] to t[b, cb] in each round.
+    function ratio(a, ca, b, cb,    r, values) {
+        for (r = 1; r <= rounds; r += 1) values[r] = t[a, ca, r] / t[b, cb, r]
+        return sorted_median(values, rounds)
+    }
+    function row(program, title, c, is_measured,    r, values, best, median, speedup, before) {
+        for (r = 1; r <= rounds; r += 1) values[r] = t[program, c, r]
+        median = sorted_median(values, rounds)
+        best = values[1]
+        speedup = ratio(program, first, program, c)
+        before = "-"
+        if (is_measured && prior[program] != "-" && ((prior[program], c, 1) in t))
+            before = sprintf("%.2fx over %s", ratio(prior[program], c, program, c), label[prior[program]])
+        printf "%s\t%d\t%.4f\t%.4f\t%.2f\t%.2f\t%.2f\t%s\t%s\t%s\n", title, c, best, median, bytes / best / 1e9,
+               speedup, speedup / c, is_measured ? sprintf("%.2f", ratio(program, c, "probe", c)) : "-",
+               is_measured ? (((program, c) in differs) ? "NO" : "yes") : "-", before
+    }
+    END {
+        n_counts = split(counts, count_list, " ")
+        first = count_list[1]
+        printf "# program\tthreads\tbest_seconds\tmedian_seconds\tGB/s\tspeed-up\tefficiency\tvs_probe\tline_as_attempt_01\tvs_the_one_before_it\n"
+        n_measured = split(measured, programs, " ")
+        for (p = 1; p <= n_measured; p += 1)
+            for (i = 1; i <= n_counts; i += 1) row(programs[p], label[programs[p]], count_list[i], 1)
+        for (i = 1; i <= n_counts; i += 1) row("probe", "probe", count_list[i], 0)
+    }' "$described" "$results" > "$tsv"
 
-printf '%8s %9s %8s %9s %11s %9s  %s\n' threads "best s" "GB/s" speed-up efficiency "vs probe" "line as Attempt 02"
-awk -F'\t' '!/^#/ { printf "%8d %9.3f %8.2f %8.2fx %10.0f%% %8.2fx  %s\n", $1, $2, $3, $4, $5 * 100, $2 / $6, $8 }' "$tsv"
-awk -F'\t' '!/^#/ { p = $6; g = $7 } END { printf "probe on all %d processors: %.3f s, %.2f GB/s\n", n, p, g }' n="$processors" "$tsv"
+printf '%-12s %7s %9s %9s %7s %9s %10s %9s  %-4s  %s\n' "" threads "best s" "median s" "GB/s" speed-up efficiency \
+    "vs probe" line "vs the one before it"
+awk -F'\t' '!/^#/ {
+    printf "%-12s %7d %9.4f %9.4f %7.2f %8.2fx %9.0f%% %9s  %-4s  %s\n", $1, $2, $3, $4, $5, $6, $7 * 100,
+           $8 == "-" ? "-" : $8 "x", $9, $10 }' "$tsv"
+echo "GB/s is of the best round. speed-up: its seconds on one processor over those on these, and efficiency"
+echo "that over the processors; vs probe: its seconds over the probe's on the same processors; vs the one"
+echo "before it: the seconds of the attempt before it on its design line over its own, on the same processors;"
+echo "each ratio the median of the ratios within each round. line: yes when it printed $reference_label's"
+echo "result line (Attempt 01's byte for byte) in every round."
 echo "table: $tsv"
 
 if command -v gnuplot >/dev/null 2>&1; then
     png="$out/scaling.png"
-    probe_gbs=$(awk -F'\t' '!/^#/ { g = $7 } END { print g }' "$tsv")
-    one_gbs=$(awk -F'\t' '!/^#/ && $1 == 1 { print $3 }' "$tsv")
-    gnuplot <<EOF
-set terminal pngcairo size 900,600 font "sans,11"
-set output "$png"
-set title "Attempt 03 on ${model:-this processor}: $((bytes / 1000000)) MB, best of $runs rounds"
-set xlabel "threads (processors in the affinity mask)"
-set ylabel "GB/s"
-set key bottom right
-set grid
-set xrange [0:$((processors + 1))]
-set yrange [0:*]
-plot "$tsv" using 1:3 with linespoints lw 2 pt 7 title "Attempt 03 (run 2, Overall)", \
-     $one_gbs * x with lines dt 2 title "one processor's rate times threads", \
-     $probe_gbs with lines lw 2 title "read-limit probe on all $processors processors"
-EOF
+    subtitle=$(printf '%s\n' "$before_state" |
+        sed -n 's/.*page cache: \([^ ]*\) of the file cached.*in large folios: \([^(]*[^ (]\).*/page cache: \1 of the file cached; in large folios: \2/p')
+    "$repo/benchmarks/scaling_chart.sh" "$tsv" "$png" \
+        "$measured_labels against the read-limit probe on ${model:-this processor}: $((bytes / 1000000)) MB, best of $runs rounds" \
+        "$subtitle"
     echo "chart: $png"
 else
     echo "no gnuplot: no chart"

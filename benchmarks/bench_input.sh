@@ -24,8 +24,7 @@ case "$source" in
     if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
     if [ "$have" -ne "$lines" ]; then
         echo "making $file with $lines lines..."
-        maker=$(find "$build" -type f -name stationbench_make_measurements -perm -u+x | head -n 1)
-        (cd "$folder" && "$maker" "$lines" >/dev/null)
+        (cd "$folder" && "$build/stationbench" generate --lines "$lines" >/dev/null)
     fi
     ;;
 esac

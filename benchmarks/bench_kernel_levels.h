@@ -54,17 +54,30 @@ static inline void bench_kernel_levels(Arena *arena, const u8 *bytes, u64 size, 
     printf("kernels agree: %s\n", agree ? "yes" : "NO");
 }
 
+// One way of a kernel bench: what is timed (`how`) and a round of it.
+struct BenchKernelWay {
+    const char *how;
+    BenchKernelRound *round;
+};
+
 // A kernel bench's program: FILE and ROUNDS from the command line
-// (measurements.txt here and 5 when left out), the file read into memory, a
-// line that says what is timed (`how`), then every level.
-static inline int bench_kernel_main(int argc, char **argv, const char *how, BenchKernelRound *round) {
+// (measurements.txt here and 5 when left out), the file read into memory, then
+// for each way a line that says what is timed and every level.
+static inline int bench_kernel_main_ways(int argc, char **argv, const BenchKernelWay *ways, u32 way_count) {
     const char *name = argc > 1 ? argv[1] : "measurements.txt";
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
     Arena *arena = bench_process_start(argc, argv);
     u64 size = 0;
     u8 *bytes = bench_read_file(name, &size);
     if (!bytes) return 1;
-    printf("file %s: %llu bytes, in memory; %s\n", name, (unsigned long long)size, how);
-    bench_kernel_levels(arena, bytes, size, rounds, round);
+    for (u32 way = 0; way < way_count; way += 1) {
+        printf("file %s: %llu bytes, in memory; %s\n", name, (unsigned long long)size, ways[way].how);
+        bench_kernel_levels(arena, bytes, size, rounds, ways[way].round);
+    }
     return 0;
+}
+
+static inline int bench_kernel_main(int argc, char **argv, const char *how, BenchKernelRound *round) {
+    const BenchKernelWay way = {how, round};
+    return bench_kernel_main_ways(argc, argv, &way, 1);
 }

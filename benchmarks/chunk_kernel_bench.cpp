@@ -10,7 +10,7 @@
 // every kernel's merged stations agree with the first kernel's.
 #include "attempts/attempt_03/attempt_03.h"
 #include "attempts/attempt_03/chunk_kernel.h"
-#include "attempts/attempt_03/chunk_merge.h"
+#include "attempts/shared/chunk_merge.h"
 #include "bench_kernel_levels.h"
 
 // The merged stations' counts, sums, minima and maxima in slot order, folded
@@ -29,7 +29,7 @@ static double bench_checksum(Arena *arena, const ChunkTable *table, u64 *lines) 
 }
 
 static BenchRound chunk_bench_round(Arena *arena, const u8 *bytes, u64 size, u32 level) {
-    ChunkTable table = chunk_table_create(arena);
+    ChunkTable table = chunk_table_create(arena, CHUNK_TABLE_EVERY_NAME);
     chunk_table_clear(&table);
     BenchRound round;
     double start = bench_now();

@@ -9,13 +9,13 @@
 # folder: where the files are written, outside the source tree (default:
 #         ${TMPDIR:-/tmp}/stationbench-generate). Each file is removed after
 #         its run; about 14 GB must be free for the full file.
-# lines:  default 1000000000: the tool's own generate command and its closing
-#         line's seconds. Another count runs stationbench_make_measurements,
-#         the same path with that many lines, timed from outside.
+# lines:  default 1000000000: the lines that generate writes (--lines); the
+#         seconds are those of its closing line.
 # PROCESSORS="1 15" runs those counts alone. The probe runs twice after the
 # generate runs, with the last file's size; the ratio takes the faster of the
-# two, the speed-up is against the first count. Prints figures only; it
-# decides nothing.
+# two, the speed-up is against the first count. How the page cache holds each
+# written file just after its run is printed as the runs go. Prints figures
+# only; it decides nothing.
 set -eu
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,8 +30,8 @@ if ! command -v taskset >/dev/null 2>&1; then
 fi
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench stationbench_make_measurements stationbench_write_probe >/dev/null
-maker=$(bench_program stationbench_make_measurements)
+make -C "$build" stationbench stationbench_write_probe stationbench_page_cache_state >/dev/null
+. "$repo/benchmarks/bench_page_cache.sh"
 probe=$(bench_program stationbench_write_probe)
 
 # The processors that this shell may run on, one number a line, in order.
@@ -49,16 +49,10 @@ file="$folder/measurements.txt"
 run_generate() {
     list=$(printf '%s\n' "$allowed" | head -n "$1" | paste -sd, -)
     rm -f "$file"
-    if [ "$lines" -eq 1000000000 ]; then
-        seconds=$(cd "$folder" && taskset -c "$list" "$build/stationbench" generate |
-            sed -n 's/^Written 1000000000 lines of measurements in \([0-9.]*\) seconds$/\1/p')
-    else
-        start=$(date +%s.%N)
-        (cd "$folder" && taskset -c "$list" "$maker" "$lines" > /dev/null)
-        end=$(date +%s.%N)
-        seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-    fi
+    seconds=$(cd "$folder" && taskset -c "$list" "$build/stationbench" generate --lines "$lines" |
+        sed -n "s/^Written $lines lines of measurements in \\([0-9.]*\\) seconds\$/\\1/p")
     bytes=$(wc -c < "$file")
+    page_cache_state "after generate on $1 processor(s)" "$file" >&2
     rm -f "$file"
     echo "$seconds $bytes"
 }

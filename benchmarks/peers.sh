@@ -1,7 +1,10 @@
 #!/bin/sh
 # Our attempts beside two peers, DuckDB and Polars, on the same measurements.txt:
-# seconds of each, the ratio peer / attempt, and whether the peers' stations,
-# minima, maxima and means agree with Attempt 01's result line.
+# seconds of each, the ratio peer / attempt, how much faster than each peer the
+# attempts on every processor are (and each over the one before it on its
+# design line), every ratio from figures of the same run, how the page cache
+# held the file before and after, and whether the peers' stations, minima,
+# maxima and means agree with Attempt 01's result line.
 #
 #   benchmarks/peers.sh [folder] [lines] [runs]
 #
@@ -9,7 +12,8 @@
 #         ${TMPDIR:-/tmp}/stationbench-bench). With [lines] given, or with no
 #         measurements.txt there, a file of that many lines (default 100000000)
 #         is made in the folder first, which must then lie outside the source tree.
-# runs:   default 1 of each program, side by side; the summary takes the best.
+# runs:   default 1 of each program, side by side; the summary takes the best
+#         seconds of each and the median of the runs' ratios.
 #
 # The peers come from the npm registry at the versions pinned in
 # benchmarks/peers/package.json and are installed into STATIONBENCH_PEERS_DIR
@@ -60,7 +64,10 @@ fi
 
 # --- Our tool and the file
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench >/dev/null
+make -C "$build" stationbench stationbench_page_cache_state >/dev/null
+tool="$build/stationbench"
+. "$repo/benchmarks/bench_attempts.sh"
+. "$repo/benchmarks/bench_page_cache.sh"
 
 folder=$(realpath -m "$folder")
 file="$folder/measurements.txt"
@@ -72,23 +79,16 @@ if [ -n "$lines" ] || [ ! -f "$file" ]; then
         outside_source_tree "$folder" "a folder to make measurements.txt in"
         mkdir -p "$folder"
         echo "making $file with $lines lines"
-        make -C "$build" stationbench_make_measurements >/dev/null
-        maker=$(find "$build" -type f -name stationbench_make_measurements -perm -u+x | head -n 1)
-        (cd "$folder" && "$maker" "$lines" >/dev/null)
+        (cd "$folder" && "$build/stationbench" generate --lines "$lines" >/dev/null)
     fi
 fi
 bytes=$(wc -c < "$file")
 
-# "Valid attempts are from 0 to M" answers an index that no registry holds.
-last=$("$build/stationbench" run 4294967295 | sed -n 's/.*Valid attempts are from 0 to \([0-9]*\).*/\1/p' || true)
-if [ -z "$last" ]; then
-    echo "cannot tell how many attempts the tool holds" >&2
-    exit 1
-fi
-attempts=$((last + 1))
+attempts=$((attempts_last + 1))
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/stationbench-peers-run.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
+attempts_describe > "$work/attempts.tsv"
 
 now_ns() { date +%s%N; }
 # Runs a command with its wall time in nanoseconds written to $1.
@@ -111,10 +111,15 @@ processors=$(nproc)
 online=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "$processors")
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "processors: $processors in this process's affinity mask ($online online), model: ${model:-unknown}"
-echo "file: $file, $bytes bytes; attempts: run 0 to run $last; runs of each: $runs"
+echo "file: $file, $bytes bytes; attempts: run 0 to run $attempts_last" \
+     "($(cut -f2 "$work/attempts.tsv" | paste -sd, - | sed 's/,/, /g')); runs of each: $runs"
+printf '%s\n' "$ATTEMPTS_ON_EVERY_PROCESSOR" | while IFS= read -r label; do
+    if [ -z "$(attempt_index "$label")" ]; then echo "the tool holds no $label: left out"; fi
+done
 
 # Warm the page cache: the figures are for the work, not the disk.
 cat "$file" > /dev/null
+page_cache_state "before the runs" "$file"
 
 run=1
 while [ "$run" -le "$runs" ]; do
@@ -133,4 +138,6 @@ while [ "$run" -le "$runs" ]; do
     run=$((run + 1))
 done
 
-node "$repo/benchmarks/peers/report.js" "$work" "$attempts" "$runs"
+page_cache_state "after the runs" "$file"
+
+node "$repo/benchmarks/peers/report.js" "$work" "$work/attempts.tsv" "$runs"

@@ -9,6 +9,7 @@
 #         the right number of lines is reused.
 # lines:  default 100000000 (about 1.4 GB); runs: default 5 of each program.
 # Both programs run pinned to one core (CPU, default 2) when taskset exists.
+# How the page cache held the file before and after the runs is printed too.
 # Prints figures only; it decides nothing.
 set -eu
 
@@ -22,7 +23,8 @@ build="$repo/build"
 . "$repo/benchmarks/bench_folder.sh"
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench >/dev/null
+make -C "$build" stationbench stationbench_page_cache_state >/dev/null
+. "$repo/benchmarks/bench_page_cache.sh"
 cc -O2 -o "$build/attempt_01_reference" "$repo/benchmarks/attempt_01_reference.c"
 
 file="$folder/measurements.txt"
@@ -30,9 +32,7 @@ have=0
 if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
 if [ "$have" -ne "$lines" ]; then
     echo "making $file with $lines lines"
-    make -C "$build" stationbench_make_measurements >/dev/null
-    maker=$(bench_program stationbench_make_measurements)
-    (cd "$folder" && "$maker" "$lines")
+    (cd "$folder" && "$build/stationbench" generate --lines "$lines")
 fi
 bytes=$(wc -c < "$file")
 
@@ -43,6 +43,7 @@ if command -v taskset >/dev/null 2>&1; then pin="taskset -c $cpu"; fi
 cat "$file" > /dev/null
 
 echo "file: $file, $lines lines, $bytes bytes; cores used: 1 ${pin:+(cpu $cpu)}"
+page_cache_state "before the runs" "$file"
 tool_times=""
 reference_times=""
 agree=yes
@@ -68,6 +69,7 @@ summary() {
               printf "%s: best %.2f ns/line, median %.2f ns/line (%.2f GB/s at the median)\n",
                      name, t[1] * 1e9 / n, m * 1e9 / n, b / m / 1e9 }'
 }
+page_cache_state "after the runs" "$file"
 summary "Attempt 01 (run 0, Reading)" "$tool_times"
 summary "C reference, cc -O2       " "$reference_times"
 echo "result lines of the two programs agree: $agree"

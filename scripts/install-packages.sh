@@ -3,10 +3,14 @@
 # Packages already present are left as they are.
 set -euo pipefail
 
-# clang 14 and its runtime libraries build the fuzzer (libFuzzer).
-packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev mingw-w64 wine wine64)
-if [ "${STATIONBENCH_SKIP_WINDOWS:-0}" = 1 ]; then
-  packages=(cmake make g++ libstb-dev libgtest-dev clang-14 libclang-rt-14-dev)
+# clang 14 and its runtime libraries build the fuzzer (libFuzzer). The tests
+# read the benchmark's exports with nlohmann-json3-dev (JSON) and libcsv-dev
+# (CSV); python3 and gnuplot-nox run the export scripts of benchmarks/ and
+# their smoke tests; git tells the build its commit.
+packages=(cmake make g++ git libstb-dev libgtest-dev nlohmann-json3-dev libcsv-dev python3 gnuplot-nox
+  clang-14 libclang-rt-14-dev)
+if [ "${STATIONBENCH_SKIP_WINDOWS:-0}" != 1 ]; then
+  packages+=(mingw-w64 wine wine64)
 fi
 
 missing=()

@@ -1,13 +1,18 @@
 // Prints what benchmarks/peers.sh measured: the tool's "Overall" seconds per attempt,
 // the peers' query and whole-process seconds, the ratio of each peer to each
-// attempt, and whether the peers (and the later attempts) agree with run 0's
-// result line. It prints figures and decides nothing.
+// attempt, how much faster than each peer the attempts on every processor are,
+// and whether the peers (and the later attempts) agree with run 0's result line.
+// Every ratio sets figures of one run against each other and is the median of
+// the runs' ratios. It prints figures and decides nothing.
 //
-//   node report.js WORK_FOLDER ATTEMPT_COUNT RUNS
+//   node report.js WORK_FOLDER ATTEMPTS_TSV RUNS
 //
-// WORK_FOLDER holds, for run r (1..RUNS): run_N_r.txt (the output of `run N`),
-// duckdb_r.json and polars_r.json (written by the peer programs), and beside each
-// a .ns file with the whole process's wall time in nanoseconds.
+// ATTEMPTS_TSV has a line per attempt, in index order: index, label, the index
+// of the attempt before it on its design line or "-", and "every" or "one" for
+// the processors it runs on. WORK_FOLDER holds, for run r (1..RUNS): run_N_r.txt
+// (the output of `run N`), duckdb_r.json and polars_r.json (written by the peer
+// programs), and beside each a .ns file with the whole process's wall time in
+// nanoseconds.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -131,21 +136,46 @@ function seconds_text(seconds) {
     return seconds === null ? 'n/a' : seconds.toFixed(3) + ' s';
 }
 
+function median(values) {
+    const known = values.filter((v) => v !== null && Number.isFinite(v)).sort((a, b) => a - b);
+    if (!known.length) return null;
+    const middle = known.length >> 1;
+    return known.length % 2 ? known[middle] : (known[middle - 1] + known[middle]) / 2;
+}
+
+// Each run's ratio of over to under (figures of the same run), or null where
+// either is missing.
+function run_ratios(over, under) {
+    return over.map((o, i) => (o === null || under[i] === null || under[i] === 0) ? null : o / under[i]);
+}
+
+function ratio_text(ratio) {
+    return ratio === null ? 'n/a' : ratio.toFixed(2) + 'x';
+}
+
+function attempts_read(file) {
+    return fs.readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => {
+        const [index, label, prior, threads] = line.split('\t');
+        return { index: Number(index), label, prior: prior === '-' ? null : Number(prior), every: threads === 'every' };
+    });
+}
+
 function main() {
-    const [work, attempt_count_text, runs_text] = process.argv.slice(2);
-    const attempt_count = Number(attempt_count_text);
+    const [work, attempts_file, runs_text] = process.argv.slice(2);
     const runs = Number(runs_text);
     const run_numbers = Array.from({ length: runs }, (_, i) => i + 1);
-    const attempt_numbers = Array.from({ length: attempt_count }, (_, i) => i);
 
-    const attempts = attempt_numbers.map((n) => {
+    const attempts = attempts_read(attempts_file).map((described) => {
+        const n = described.index;
         const outputs = run_numbers.map((r) => {
             const stem = 'run_' + n + '_' + r;
             const text = read_if_there(path.join(work, stem + '.txt'));
             return { ...tool_run_parse(text || ''), process: process_seconds(work, stem) };
         });
         return {
-            name: 'run ' + n,
+            ...described,
+            name: described.label + ' (`run ' + n + '`)',
+            overalls: outputs.map((o) => o.overall_seconds),
             outputs,
             overall: best(outputs.map((o) => o.overall_seconds)),
             process: best(outputs.map((o) => o.process)),
@@ -162,6 +192,7 @@ function main() {
             ...peer,
             results,
             first,
+            queries: results.map((r) => (r ? r.query_seconds : null)),
             query: best(results.map((r) => r && r.query_seconds)),
             process: best(results.map((r) => r && r.process)),
             max_rss_kib: Math.max(0, ...results.map((r) => (r ? r.max_rss_kib : 0))),
@@ -169,9 +200,10 @@ function main() {
     });
 
     const of_runs = runs === 1 ? '' : ', best of ' + runs + ' runs';
+    const name_width = Math.max(8, ...attempts.map((a) => a.name.length)) + 1;
     console.log('our tool ("Overall" of `stationbench run N`; whole process in brackets' + of_runs + '):');
     for (const attempt of attempts) {
-        console.log('  ' + attempt.name.padEnd(8) + seconds_text(attempt.overall).padStart(11) +
+        console.log('  ' + attempt.name.padEnd(name_width) + seconds_text(attempt.overall).padStart(11) +
                     '  (process ' + seconds_text(attempt.process) + ')');
     }
     console.log('peers (wall time of the query; whole process in brackets' + of_runs + '):');
@@ -182,7 +214,7 @@ function main() {
         }
         const threads = peer.first.threads ? peer.first.threads + ' threads' : 'its default threads (one per processor)';
         const engine = peer.key === 'polars' ? ', streaming engine' : '';
-        console.log('  ' + peer.title.padEnd(8) + seconds_text(peer.query).padStart(11) +
+        console.log('  ' + peer.title.padEnd(name_width) + seconds_text(peer.query).padStart(11) +
                     '  (process ' + seconds_text(peer.process) + ', peak RSS ' +
                     Math.round(peer.max_rss_kib / 1024) + ' MiB)  ' +
                     peer.first.version + engine + ', ' + threads);
@@ -190,19 +222,42 @@ function main() {
     if (runs > 1) {
         console.log('every run, in seconds (attempts: "Overall"; peers: query):');
         for (const attempt of attempts) {
-            console.log('  ' + attempt.name.padEnd(8) + attempt.outputs.map((o) => seconds_text(o.overall_seconds)).join('  '));
+            console.log('  ' + attempt.name.padEnd(name_width) + attempt.overalls.map(seconds_text).join('  '));
         }
         for (const peer of peers) {
-            console.log('  ' + peer.title.padEnd(8) + peer.results.map((r) => seconds_text(r && r.query_seconds)).join('  '));
+            console.log('  ' + peer.title.padEnd(name_width) + peer.queries.map(seconds_text).join('  '));
         }
     }
 
-    console.log('peer / attempt (query seconds over "Overall" seconds; above 1: the attempt is faster):');
-    console.log('  ' + ''.padEnd(8) + attempts.map((a) => a.name.padStart(10)).join(''));
+    const of_ratios = runs === 1 ? '' : '; the median of the ' + runs + ' runs\' ratios';
+    console.log('peer / attempt (query seconds over "Overall" seconds of the same run' + of_ratios +
+                '; above 1: the attempt is faster):');
+    console.log('  ' + ''.padEnd(8) + attempts.map((a) => a.label.padStart(12)).join(''));
     for (const peer of peers) {
-        const ratios = attempts.map((a) => (peer.query === null || a.overall === null || a.overall === 0)
-            ? 'n/a' : (peer.query / a.overall).toFixed(2) + 'x');
-        console.log('  ' + peer.title.padEnd(8) + ratios.map((r) => r.padStart(10)).join(''));
+        const ratios = attempts.map((a) => ratio_text(median(run_ratios(peer.queries, a.overalls))));
+        console.log('  ' + peer.title.padEnd(8) + ratios.map((r) => r.padStart(12)).join(''));
+    }
+
+    const every = attempts.filter((a) => a.every);
+    if (every.length) {
+        console.log('the attempts on every processor against the peers (peer query seconds over the attempt\'s ' +
+                    '"Overall" seconds, of the same run' + of_ratios + '):');
+        for (const attempt of every) {
+            const against = peers.map((peer) => {
+                const ratios = run_ratios(peer.queries, attempt.overalls);
+                const each = runs === 1 ? '' : ' (runs: ' + ratios.map(ratio_text).join(' ') + ')';
+                return peer.title + ' by ' + ratio_text(median(ratios)) + each;
+            });
+            console.log('  ' + attempt.label + ' is faster than ' + against.join(', than '));
+        }
+        for (const attempt of every) {
+            const prior = attempts.find((a) => a.index === attempt.prior);
+            if (!prior) continue;
+            const ratios = run_ratios(prior.overalls, attempt.overalls);
+            const each = runs === 1 ? '' : ' (runs: ' + ratios.map(ratio_text).join(' ') + ')';
+            console.log('  ' + attempt.label + ' over ' + prior.label + ' (' + prior.label + '\'s "Overall" seconds ' +
+                        'over its own): ' + ratio_text(median(ratios)) + each);
+        }
     }
 
     console.log('agreement with run 0\'s result line (stations, min and max exact; mean within ' +
@@ -215,7 +270,7 @@ function main() {
     }
     for (const peer of peers) {
         peer.results.forEach((result, i) => {
-            const label = peer.title + (runs === 1 ? '' : ' (run ' + (i + 1) + ')');
+            const label = peer.title + (runs === 1 ? '' : ' (run ' + (i + 1) + ' of ' + runs + ')');
             if (!result) {
                 console.log('  ' + label + ': no result');
                 return;
@@ -226,7 +281,7 @@ function main() {
     }
     for (const attempt of attempts.slice(1)) {
         attempt.outputs.forEach((output, i) => {
-            const label = attempt.name + (runs === 1 ? '' : ' (run ' + (i + 1) + ')');
+            const label = attempt.label + (runs === 1 ? '' : ' (run ' + (i + 1) + ' of ' + runs + ')');
             if (output.result_line === reference_line) {
                 console.log('  ' + label + ': result line identical to run 0\'s');
                 return;

@@ -11,8 +11,9 @@
 // try every one of.
 struct AttemptShape {
     const char *what;
-    u32 workers;      // AttemptOptions.workers
-    u64 chunk_bytes;  // AttemptOptions.chunk_bytes
+    u32 workers;       // AttemptOptions.workers
+    u64 chunk_bytes;   // AttemptOptions.chunk_bytes
+    u64 buffer_bytes;  // AttemptOptions.buffer_bytes
     // Inputs longer than this skip the shape (0: none do), where it would
     // take the tests long and find nothing that smaller inputs do not.
     u64 input_bytes_limit;

@@ -1,14 +1,33 @@
 #pragma once
 
 #include "../memory/arena.h"
-#include "../platform/string_slice.h"
+#include "../platform/console.h"
+#include "attempt_registry.h"
 #include "run_statistics.h"
 
-// Runs of each attempt whose timings are discarded, before the measured ones.
+// Runs of each attempt whose timings are discarded, before the measured ones,
+// when no option says otherwise.
 enum : u32 { BENCHMARK_WARMUP_RUNS = 4 };
 
-// The benchmark command: every attempt warmed up and measured, then the summaries.
-u32 run_benchmark(Arena *arena);
+// What a benchmark runs, on which file, and where it exports what it measured.
+struct BenchmarkRequest {
+    FileName file;
+    u32 attempts[ATTEMPT_REGISTRY_CAPACITY];  // registry indices, in the order they run
+    u32 attempt_count;
+    u32 warmup_runs;
+    u32 measured_runs;  // at least 1
+    FileName export_json;  // a null path: no export
+    FileName export_csv;
+};
+
+// Every attempt in registry order, 4 warm-ups and 32 measured runs each, on
+// measurements.txt, without exports.
+BenchmarkRequest benchmark_request_default();
+
+// The benchmark command: every attempt asked for warmed up and measured, then
+// the summaries, the exports and, on standard error, a warning when a
+// measured run began with the file not wholly in the page cache.
+u32 run_benchmark(Arena *arena, const BenchmarkRequest *request);
 
 // The summary line of one attempt: its average in seconds at the given rate,
 // and the order statistics, in the arena.

@@ -3,6 +3,7 @@
 #include "../memory/format.h"
 #include "../platform/console.h"
 #include "attempt_registry.h"
+#include "command_options.h"
 
 u32 run_help(Arena *arena) {
     console_write(SLICE_LITERAL(
@@ -17,6 +18,9 @@ u32 run_help(Arena *arena) {
         "              prints Attempt 01's result line, or where it first differs; exit\n"
         "              code 0x20000005 when any differs\n"
         "  help        prints this text (also -h and --help)\n"
+        "\n"));
+    command_options_help_write(arena);
+    console_write(SLICE_LITERAL(
         "\n"
         "Attempts:\n"));
     // From the registry itself, so that the list stays whole as attempts are added.
@@ -27,7 +31,8 @@ u32 run_help(Arena *arena) {
     }
     console_write(SLICE_LITERAL(
         "\n"
-        "measurements.txt is written and read in the working directory.\n"
+        "measurements.txt is written and read in the working directory, unless --file\n"
+        "names another file.\n"
         "The exit codes are listed in README.md, under \"Exit codes\".\n"));
     return 0;
 }

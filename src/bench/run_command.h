@@ -2,9 +2,10 @@
 
 #include "../attempts/shared/attempt_timings.h"
 #include "../memory/arena.h"
+#include "../platform/console.h"
 
-// The run command: one attempt, its result line and its timing lines.
-u32 run_attempt(Arena *arena, u32 attempt_index);
+// The run command: one attempt on the file, its result line and its timing lines.
+u32 run_attempt(Arena *arena, u32 attempt_index, FileName file);
 
 // The Reading, Output and Overall lines of an attempt's timings, in seconds at
 // tsc_frequency.

@@ -5,14 +5,14 @@
 #include "attempt_registry.h"
 #include "result_line_compare.h"
 
-u32 run_verify(Arena *arena) {
+u32 run_verify(Arena *arena, FileName file) {
     // Attempt 01's line stays, with its tables, below every later run, each of
     // which is popped once judged.
-    ResultLineText *reference = attempt_frame_capture(arena, attempt_registry[0].work);
+    ResultLineText *reference = attempt_frame_capture(arena, attempt_registry[0].work, file);
     u32 exit_code = 0;
     for (u32 index = 1; index < attempt_registry_size; index += 1) {
         ArenaScratch run = arena_scratch_begin(arena);
-        ResultLineText *line = attempt_frame_capture(arena, attempt_registry[index].work);
+        ResultLineText *line = attempt_frame_capture(arena, attempt_registry[index].work, file);
         ResultLineDifference difference = result_line_compare(reference, line);
         console_write(result_line_verdict(arena, attempt_registry[index].label, &difference));
         if (difference.kind != RESULT_LINES_EQUAL) exit_code = EXIT_RESULTS_DIFFER;

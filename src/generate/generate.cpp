@@ -5,12 +5,14 @@
 #include "../timing/clock.h"
 #include "generate_plan.h"
 
-const char generate_partial_file_name[] = "measurements.txt.partial";
+const char generate_partial_suffix[] = ".partial";
+
+FileName generate_written_file;
 
 void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count) {
     while (count > 0) {
         u32 written;
-        if (!platform_file_write(file, bytes, count, &written)) fatal_last_error();
+        if (!platform_file_write(file, bytes, count, &written)) fatal_file_last_error(generate_written_file);
         bytes += written;
         count -= written;
     }
@@ -72,31 +74,42 @@ void generate_plan_run(Arena *arena, GeneratePlan *plan, PlatformHandle file, u6
     generate_output_flush(&plan->output);
 }
 
-u32 run_generate(Arena *arena) {
+GenerateRequest generate_request_default() {
+    GenerateRequest request = {};
+    request.file = measurements_file;
+    request.line_count = GENERATE_LINE_COUNT;
+    return request;
+}
+
+u32 run_generate(Arena *arena, const GenerateRequest *request) {
     u64 ticks_per_second = calibrate_tsc(100);
     GeneratePlan plan = generate_plan_make(arena, platform_processor_count());
-    const char *name = (const char *)measurements_file_name.bytes;
+    FileName target = request->file;
+    FileName partial = {(const char *)format_to_arena(arena, "%s%s", target.path, generate_partial_suffix).bytes,
+                        target.named};
     // What would keep the file from its place is refused now, before any line
     // is made, with the code that creating the file itself would meet.
-    if (!platform_file_replaceable(name)) fatal_last_error();
+    if (!platform_file_replaceable(target.path)) fatal_file_last_error(target);
     // Its lock refuses a second generate while this one runs.
-    PlatformHandle file = platform_file_create(generate_partial_file_name);
-    if (file == PLATFORM_INVALID_HANDLE) fatal_last_error();
+    PlatformHandle file = platform_file_create(partial.path);
+    if (file == PLATFORM_INVALID_HANDLE) fatal_file_last_error(partial);
     // From here every end but the rename takes the partial file away: a failed
     // write, any other fatal error, a stop.
-    platform_file_discard_on_exit(file, generate_partial_file_name);
+    platform_file_discard_on_exit(file, partial.path);
+    generate_written_file = partial;
+    if (request->state_given) generator_state = request->state;
 
     clock_warm_up();
     u64 start = clock_start_stamp();
-    generate_plan_run(arena, &plan, file, GENERATE_LINE_COUNT);
+    generate_plan_run(arena, &plan, file, request->line_count);
     u64 end = clock_end_stamp();
     // A stop that comes now leaves the finished file under its partial name,
     // as a kill does.
     platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
-    if (!platform_file_replace(file, generate_partial_file_name, name)) fatal_last_error();
+    if (!platform_file_replace(file, partial.path, target.path)) fatal_file_last_error(target);
 
     f64 seconds = clock_seconds(end - start, ticks_per_second);
     console_write(format_to_arena(arena, "Written %llu lines of measurements in %.2f seconds\n",
-                                  (unsigned long long)GENERATE_LINE_COUNT, seconds));
+                                  (unsigned long long)request->line_count, seconds));
     return 0;
 }

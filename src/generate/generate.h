@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../memory/arena.h"
+#include "../platform/console.h"
 #include "../platform/platform.h"
 #include "generator.h"
 #include "station_table.h"
@@ -66,15 +67,20 @@ static inline u64 generate_progress_next(u64 index) {
                                                 : index + GENERATE_PROGRESS_COARSE_STEP;
 }
 
-// Where the lines go until the last is written: beside measurements.txt, so
-// that one rename within the folder puts the whole file in its place, under a
-// name that nothing reads. measurements.txt is always a whole file, the old one
-// or the new one; a partial file that a kill leaves is emptied by the next run.
-extern const char generate_partial_file_name[];
+// Where the lines go until the last is written: beside the file, under its
+// name with this after it, so that one rename within the folder puts the
+// whole file in its place, under a name that nothing reads. The file is always
+// a whole one, the old one or the new one; a partial file that a kill leaves
+// is emptied by the next run.
+extern const char generate_partial_suffix[];
 
 // Writes every byte, going on after short writes; a failed write ends the process
 // with the system's error, and the partial file goes with it.
 void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count);
+
+// The file that generate_file_write names in its fatal message; by default
+// none.
+extern FileName generate_written_file;
 
 // Writes what the buffer holds, if anything, and empties it.
 void generate_output_flush(GenerateOutput *output);
@@ -93,9 +99,21 @@ static inline void generate_output_append(GenerateOutput *output, StringSlice li
 void generate_progress_write(Arena *arena, u64 index);
 
 // Makes lines 0 to line_count - 1 from generator_state into the output, with
-// the progress lines that fall among them. The tool always asks for
-// GENERATE_LINE_COUNT; the caller flushes and closes afterwards.
+// the progress lines that fall among them. The caller flushes and closes
+// afterwards.
 void generate_lines(Arena *arena, GenerateOutput *output, u64 line_count);
 
-// The generate command: writes measurements.txt and returns the exit code.
-u32 run_generate(Arena *arena);
+// What generate writes: the file, its number of lines and the generator's
+// first state, when one is given in place of the seed from start-up.
+struct GenerateRequest {
+    FileName file;
+    u64 line_count;
+    u32 state_given;
+    u64 state;
+};
+
+// measurements.txt, GENERATE_LINE_COUNT lines, the seed from start-up.
+GenerateRequest generate_request_default();
+
+// The generate command: writes the file and returns the exit code.
+u32 run_generate(Arena *arena, const GenerateRequest *request);

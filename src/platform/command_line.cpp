@@ -43,3 +43,41 @@ StringSlice next_argument() {
     if (count != 0) token = slice_make(line->text + start, count);
     return token;
 }
+
+u32 command_line_unquote(StringSlice token, u8 *out) {
+    u32 count = 0;
+    u32 i = 0;
+    while (i < token.count) {
+        u8 byte = token.bytes[i];
+        if (byte == '"') {
+            i += 1;
+            continue;
+        }
+        if (byte != '\\') {
+            out[count++] = byte;
+            i += 1;
+            continue;
+        }
+        u32 backslashes = 0;
+        while (i < token.count && token.bytes[i] == '\\') {
+            backslashes += 1;
+            i += 1;
+        }
+        bool before_quote = i < token.count && token.bytes[i] == '"';
+        u32 kept = before_quote ? backslashes / 2 : backslashes;
+        for (u32 k = 0; k < kept; k += 1) out[count++] = '\\';
+        if (before_quote && backslashes % 2 == 1) {
+            out[count++] = '"';
+            i += 1;
+        }
+    }
+    out[count] = 0;
+    return count;
+}
+
+StringSlice command_line_argument(StringSlice token, u8 *buffer) {
+    StringSlice argument;
+    if (platform_command_line_argument(token, &argument)) return argument;
+    u32 count = command_line_unquote(token, buffer);
+    return slice_make(buffer, count);
+}

@@ -28,12 +28,18 @@ void console_init() {
 
 void console_write(StringSlice text) { platform_console_write(console_output, text.bytes, text.count); }
 
+void console_write_error(StringSlice text) { platform_console_write(console_error, text.bytes, text.count); }
+
 StringSlice system_error_text(u32 code) { return platform_error_text(code); }
+
+FileName fatal_viewed_file;
 
 // Set by the first caller of fatal_error.
 static u32 fatal_error_entered;
 
-void fatal_error(u32 code) {
+void fatal_error(u32 code) { fatal_file_error(FileName{0, 0}, code); }
+
+void fatal_file_error(FileName file, u32 code) {
     // Threads that fail at the same time would write into one buffer: only the
     // first formats and writes its message, and the others wait for the exit it
     // makes, which ends them too.
@@ -43,10 +49,20 @@ void fatal_error(u32 code) {
     // No arena here: the arena's own failures end up in this function.
     StringSlice text = system_error_text(code);
     int length;
-    if (text.count != 0) {
+    bool named = file.named && file.path;
+    if (text.count != 0 && named) {
+        length = stbsp_snprintf(fatal_message_buffer, (int)sizeof(fatal_message_buffer),
+                                "Program terminated due to a fatal error on \"%s\": %.*s", file.path,
+                                (int)text.count, (const char *)text.bytes);
+    } else if (text.count != 0) {
         length = stbsp_snprintf(fatal_message_buffer, (int)sizeof(fatal_message_buffer),
                                 "Program terminated due to a fatal error: %.*s", (int)text.count,
                                 (const char *)text.bytes);
+    } else if (named) {
+        length = stbsp_snprintf(fatal_message_buffer, (int)sizeof(fatal_message_buffer),
+                                "Program terminated due to a fatal error on \"%s\". A detailed error message "
+                                "could not be retrieved from the system. The error code is %lu.",
+                                file.path, (unsigned long)code);
     } else {
         length = stbsp_snprintf(fatal_message_buffer, (int)sizeof(fatal_message_buffer),
                                 "Program terminated due to a fatal error. A detailed error message "
@@ -60,3 +76,5 @@ void fatal_error(u32 code) {
 }
 
 void fatal_last_error() { fatal_error(platform_last_error()); }
+
+void fatal_file_last_error(FileName file) { fatal_file_error(file, platform_last_error()); }

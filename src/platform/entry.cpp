@@ -1,6 +1,8 @@
 // The process entry point: services come up in a fixed order, the command word
-// picks the command, and its result is the exit code.
+// picks the command, the words after it are its options, and its result is
+// the exit code.
 #include "../bench/benchmark_command.h"
+#include "../bench/command_options.h"
 #include "../bench/help_command.h"
 #include "../bench/run_command.h"
 #include "../bench/verify_command.h"
@@ -17,6 +19,20 @@ enum : u64 {
     PROCESS_ARENA_ALIGNMENT = 32,
 };
 
+static u32 program_run_command(Arena *arena, Command command) {
+    CommandOptions options;
+    u32 refusal = command_options_read(arena, command, &options);
+    if (refusal != 0) return refusal;
+    switch (command) {
+        case COMMAND_GENERATE: return run_generate(arena, &options.generate);
+        case COMMAND_BENCHMARK: return run_benchmark(arena, &options.benchmark);
+        case COMMAND_RUN: return run_attempt(arena, options.attempt_index, options.file);
+        case COMMAND_VERIFY: return run_verify(arena, options.file);
+        case COMMAND_COUNT: break;
+    }
+    return EXIT_INVALID_ARGUMENT;
+}
+
 static u32 program_dispatch(Arena *arena) {
     next_argument();  // the program's own name
     StringSlice command = next_argument();
@@ -24,15 +40,9 @@ static u32 program_dispatch(Arena *arena) {
         console_write(format_to_arena(arena, "Missing argument - Has to be \"generate\", \"benchmark\", or \"run\".\n"));
         return EXIT_MISSING_ARGUMENT;
     }
-    if (slices_equal(command, SLICE_LITERAL("generate"))) return run_generate(arena);
-    if (slices_equal(command, SLICE_LITERAL("benchmark"))) return run_benchmark(arena);
-    if (slices_equal(command, SLICE_LITERAL("run"))) {
-        u32 attempt_index;
-        // No index, or one that is not a number, selects attempt 0.
-        parse_decimal(next_argument(), &attempt_index);
-        return run_attempt(arena, attempt_index);
+    for (u32 word = 0; word < COMMAND_COUNT; word += 1) {
+        if (slices_equal(command, command_words[word])) return program_run_command(arena, (Command)word);
     }
-    if (slices_equal(command, SLICE_LITERAL("verify"))) return run_verify(arena);
     if (slices_equal(command, SLICE_LITERAL("help")) || slices_equal(command, SLICE_LITERAL("-h")) ||
         slices_equal(command, SLICE_LITERAL("--help"))) {
         return run_help(arena);

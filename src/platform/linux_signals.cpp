@@ -106,7 +106,7 @@ void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
 
 // The page is gone and the scan cannot go on; the message comes from whichever
 // thread touched it.
-static void linux_signal_bus(int) { fatal_error(LINUX_EIO); }
+static void linux_signal_bus(int) { fatal_file_error(fatal_viewed_file, LINUX_EIO); }
 
 void linux_signals_init() {
     linux_signal_set(LINUX_SIGPIPE, (void (*)(int))LINUX_SIG_IGN, 0);

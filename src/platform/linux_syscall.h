@@ -75,6 +75,8 @@ enum LinuxSyscall : long {
     LINUX_SYS_RT_SIGACTION = 13,
     LINUX_SYS_RT_SIGPROCMASK = 14,
     LINUX_SYS_RT_SIGRETURN = 15,
+    LINUX_SYS_PREAD64 = 17,
+    LINUX_SYS_MINCORE = 27,
     LINUX_SYS_MADVISE = 28,
     LINUX_SYS_GETPID = 39,
     LINUX_SYS_CLONE = 56,
@@ -85,6 +87,7 @@ enum LinuxSyscall : long {
     LINUX_SYS_FTRUNCATE = 77,
     LINUX_SYS_RENAME = 82,
     LINUX_SYS_UNLINK = 87,
+    LINUX_SYS_GETEUID = 107,
     LINUX_SYS_ARCH_PRCTL = 158,
     LINUX_SYS_FUTEX = 202,
     LINUX_SYS_SCHED_GETAFFINITY = 204,
@@ -92,6 +95,7 @@ enum LinuxSyscall : long {
     LINUX_SYS_EXIT_GROUP = 231,
     LINUX_SYS_OPENAT = 257,
     LINUX_SYS_NEWFSTATAT = 262,
+    LINUX_SYS_FACCESSAT2 = 439,
 };
 
 // ---- the kernel's constants --------------------------------------------------------
@@ -117,6 +121,9 @@ enum : long {
     LINUX_S_IFMT = 0170000,
     LINUX_S_IFDIR = 0040000,
     LINUX_S_IFREG = 0100000,
+    LINUX_W_OK = 2,
+    LINUX_AT_EACCESS = 0x200,
+    LINUX_AT_EMPTY_PATH = 0x1000,
 
     // Memory.
     LINUX_PROT_NONE = 0,
@@ -141,6 +148,7 @@ enum : long {
     LINUX_SA_RESTORER = 0x04000000,
 
     // Time.
+    LINUX_CLOCK_REALTIME = 0,
     LINUX_CLOCK_MONOTONIC = 1,
 
     // Threads.
@@ -212,6 +220,10 @@ static inline long sys_write(long file, const void *bytes, u64 count) {
     return linux_syscall3(LINUX_SYS_WRITE, file, (long)bytes, (long)count);
 }
 
+static inline long sys_pread64(long file, void *bytes, u64 count, u64 offset) {
+    return linux_syscall4(LINUX_SYS_PREAD64, file, (long)bytes, (long)count, (long)offset);
+}
+
 static inline long sys_openat(long folder, const char *name, long flags, u32 mode) {
     return linux_syscall4(LINUX_SYS_OPENAT, folder, (long)name, flags, (long)mode);
 }
@@ -252,6 +264,17 @@ static inline long sys_mprotect(void *address, u64 size, long protection) {
 
 static inline long sys_munmap(const void *address, u64 size) {
     return linux_syscall2(LINUX_SYS_MUNMAP, (long)address, (long)size);
+}
+
+// One byte per page of the range, its lowest bit set for a page in memory.
+static inline long sys_mincore(const void *address, u64 size, u8 *pages) {
+    return linux_syscall3(LINUX_SYS_MINCORE, (long)address, (long)size, (long)pages);
+}
+
+static inline long sys_geteuid() { return linux_syscall0(LINUX_SYS_GETEUID); }
+
+static inline long sys_faccessat2(long folder, const char *name, long mode, long flags) {
+    return linux_syscall4(LINUX_SYS_FACCESSAT2, folder, (long)name, mode, flags);
 }
 
 static inline long sys_madvise(const void *address, u64 size, long advice) {

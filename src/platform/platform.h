@@ -47,6 +47,12 @@ StringSlice platform_error_text(u32 code);
 // null when the system cannot provide it, with the reason for platform_last_error.
 const char *platform_command_line();
 
+// The argument that a token of platform_command_line stands for, as the system
+// handed it over, NUL-terminated and alive until exit, when the system keeps
+// the arguments apart (Linux: its argument vector, from which the line is
+// made); 0 when it does not (Windows: the line is all there is).
+u32 platform_command_line_argument(StringSlice token, StringSlice *argument);
+
 // ---- virtual memory ---------------------------------------------------------
 
 // A power of two, as the system reports it.
@@ -105,6 +111,15 @@ PlatformHandle platform_file_open_read(const char *name);
 // The file's size in bytes; nonzero on success.
 u32 platform_file_size(PlatformHandle file, u64 *size);
 
+// Reads up to count bytes at the byte offset into the file, without moving or
+// minding any file position, so that threads may read one file at once; nonzero
+// on success with the count actually read stored, at least one byte of a count
+// above zero. A read that finds no byte at the offset (at or past the file's
+// end) is a failure: Linux reports EIO, as for a lost page of a mapping, and
+// Windows ERROR_HANDLE_EOF. On Windows the system takes the reads of one
+// handle opened for synchronous use one at a time.
+u32 platform_file_read_at(PlatformHandle file, void *bytes, u32 count, u64 offset, u32 *read);
+
 // A read-only mapping of the whole file; 0 or PLATFORM_INVALID_HANDLE on
 // failure. A file of length zero is refused.
 PlatformHandle platform_mapping_create(PlatformHandle file, u64 size);
@@ -121,6 +136,20 @@ void platform_mapping_close(PlatformHandle mapping);
 // stay readable, at the price of a page fault.
 void platform_mapping_drop(const u8 *bytes, u64 size);
 void platform_file_close(PlatformHandle file);
+
+// How many of the first size bytes of the open file the system's page cache
+// holds now, counted by whole pages, no page read in by asking. 1 when the
+// system tells; 0 when it does not: Windows has no call that tells it for a
+// file, and Linux tells it only to the file's owner, to a process that may
+// write the file, and to root (for anyone else it shows only the pages that
+// the process itself has mapped); or when the asking fails.
+u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached);
+
+// ---- clocks -----------------------------------------------------------------
+
+// The time of day in UTC: whole seconds since 1970-01-01 00:00:00 and the
+// nanoseconds beyond them.
+void platform_wall_clock(u64 *seconds, u32 *nanoseconds);
 
 // ---- performance counter ----------------------------------------------------
 

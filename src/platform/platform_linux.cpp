@@ -52,17 +52,37 @@ void platform_exit(u32 code) {
     for (;;) sys_exit_group(code);
 }
 
+static char *linux_command_line;
+static u64 linux_command_line_length;  // without the NUL
+
 const char *platform_command_line() {
-    static char *line;
-    if (line) return line;
+    if (linux_command_line) return linux_command_line;
     u64 page = platform_page_size();
-    u64 size = linux_command_line_size(linux_process.argument_count, linux_process.arguments);
-    size = (size + page - 1) & ~(page - 1);
+    u64 size_needed = linux_command_line_size(linux_process.argument_count, linux_process.arguments);
+    u64 size = (size_needed + page - 1) & ~(page - 1);
     long address = sys_mmap(0, size, LINUX_PROT_READ | LINUX_PROT_WRITE, LINUX_MAP_PRIVATE | LINUX_MAP_ANONYMOUS, -1, 0);
     if (linux_failed(address)) return 0;
     linux_command_line_write(linux_process.argument_count, linux_process.arguments, (char *)address);
-    line = (char *)address;
-    return line;
+    linux_command_line_length = size_needed - 1;
+    linux_command_line = (char *)address;
+    return linux_command_line;
+}
+
+u32 platform_command_line_argument(StringSlice token, StringSlice *argument) {
+    const char *line = linux_command_line;
+    const char *bytes = (const char *)token.bytes;
+    // A token of another line, as the tests make, is none of these.
+    if (!line || !bytes || bytes < line || bytes + token.count > line + linux_command_line_length) return 0;
+    u32 index;
+    if (!linux_command_line_argument_index(linux_process.argument_count, linux_process.arguments, (u64)(bytes - line),
+                                           token.count, &index)) {
+        return 0;
+    }
+    const char *text = linux_process.arguments[index];
+    u32 count = 0;
+    while (text[count] != 0) count += 1;
+    *argument = slice_make((const u8 *)text, count);
+    return 1;
 }
 
 // ---- virtual memory ---------------------------------------------------------
@@ -199,6 +219,18 @@ PlatformHandle platform_file_open_read(const char *name) {
     return (PlatformHandle)file;
 }
 
+u32 platform_file_read_at(PlatformHandle file, void *bytes, u32 count, u64 offset, u32 *read) {
+    long result = sys_pread64((long)file, bytes, count, offset);
+    *read = 0;
+    if (linux_failed(result)) return 0;
+    if (result == 0 && count != 0) {
+        linux_last_error = LINUX_EIO;
+        return 0;
+    }
+    *read = (u32)result;
+    return 1;
+}
+
 u32 platform_file_size(PlatformHandle file, u64 *size) {
     LinuxStat status;
     if (linux_failed(sys_fstat((long)file, &status))) return 0;
@@ -234,6 +266,57 @@ void platform_mapping_drop(const u8 *bytes, u64 size) {
 }
 
 void platform_file_close(PlatformHandle file) { sys_close((long)file); }
+
+// mincore tells the page cache's pages of a file mapping only to a process
+// that could write the file or owns it (or root); to others, only the pages
+// mapped in this process, which a fresh mapping has none of.
+static bool linux_file_cache_visible(long file) {
+    LinuxStat status;
+    if (linux_syscall_failed(sys_fstat(file, &status))) return false;
+    long user = sys_geteuid();
+    if (user == 0 || (u32)user == status.user) return true;
+    return sys_faccessat2(file, "", LINUX_W_OK, LINUX_AT_EACCESS | LINUX_AT_EMPTY_PATH) == 0;
+}
+
+u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached) {
+    if (size == 0) {
+        *cached = 0;
+        return 1;
+    }
+    if (!linux_file_cache_visible((long)file)) return 0;
+    // A mapping that nothing touches reads no page in.
+    long address = sys_mmap(0, size, LINUX_PROT_READ, LINUX_MAP_PRIVATE, (long)file, 0);
+    if (linux_syscall_failed(address)) return 0;
+    u64 page = platform_page_size();
+    u64 page_count = (size + page - 1) / page;
+    u64 resident = 0;
+    bool known = true;
+    u8 pages[16384];
+    for (u64 first = 0; first < page_count && known; first += sizeof(pages)) {
+        u64 count = page_count - first < sizeof(pages) ? page_count - first : sizeof(pages);
+        if (linux_syscall_failed(sys_mincore((const void *)(address + first * page), count * page, pages))) {
+            known = false;
+            break;
+        }
+        for (u64 i = 0; i < count; i += 1) resident += pages[i] & 1;
+    }
+    sys_munmap((const void *)address, size);
+    if (!known) return 0;
+    // The last page holds the file's end and no more.
+    u64 bytes = resident * page;
+    if ((size % page) != 0 && resident == page_count) bytes = size;
+    *cached = bytes < size ? bytes : size;
+    return 1;
+}
+
+// ---- clocks -----------------------------------------------------------------
+
+void platform_wall_clock(u64 *seconds, u32 *nanoseconds) {
+    LinuxTimespec now = {};
+    sys_clock_gettime(LINUX_CLOCK_REALTIME, &now);
+    *seconds = now.seconds;
+    *nanoseconds = (u32)now.nanoseconds;
+}
 
 // ---- performance counter ----------------------------------------------------
 

@@ -179,6 +179,12 @@ void platform_exit(u32 code) {
 
 const char *platform_command_line() { return GetCommandLineA(); }
 
+u32 platform_command_line_argument(StringSlice token, StringSlice *argument) {
+    (void)token;
+    (void)argument;
+    return 0;
+}
+
 // ---- virtual memory ---------------------------------------------------------
 
 u64 platform_page_size() {
@@ -249,6 +255,25 @@ PlatformHandle platform_file_open_read(const char *name) {
     return windows_platform_handle(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, 0, 0));
 }
 
+u32 platform_file_read_at(PlatformHandle file, void *bytes, u32 count, u64 offset, u32 *read) {
+    // On a handle opened for synchronous use the read ends before ReadFile
+    // returns; the offset is the OVERLAPPED record's alone.
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)offset;
+    at.OffsetHigh = (DWORD)(offset >> 32);
+    DWORD done = 0;
+    BOOL succeeded = ReadFile(windows_handle(file), bytes, count, &done, &at);
+    *read = 0;
+    // At or past the end the system fails with ERROR_HANDLE_EOF itself.
+    if (!succeeded) return 0;
+    if (done == 0 && count != 0) {
+        SetLastError(ERROR_HANDLE_EOF);
+        return 0;
+    }
+    *read = done;
+    return 1;
+}
+
 u32 platform_file_size(PlatformHandle file, u64 *size) {
     LARGE_INTEGER file_size;
     if (!GetFileSizeEx(windows_handle(file), &file_size)) return 0;
@@ -282,6 +307,28 @@ void platform_mapping_drop(const u8 *bytes, u64 size) {
 }
 
 void platform_file_close(PlatformHandle file) { CloseHandle(windows_handle(file)); }
+
+// kernel32 tells which pages of the process's own views are in its working
+// set, not which of a file the system's cache holds.
+u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached) {
+    (void)file;
+    (void)size;
+    (void)cached;
+    return 0;
+}
+
+// ---- clocks -----------------------------------------------------------------
+
+void platform_wall_clock(u64 *seconds, u32 *nanoseconds) {
+    // 100-nanosecond intervals since 1601-01-01, which lies 11,644,473,600
+    // seconds before 1970-01-01.
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    u64 intervals = ((u64)now.dwHighDateTime << 32) | now.dwLowDateTime;
+    u64 since_1970 = intervals - 116444736000000000ull;
+    *seconds = since_1970 / 10000000ull;
+    *nanoseconds = (u32)(since_1970 % 10000000ull) * 100u;
+}
 
 // ---- performance counter ----------------------------------------------------
 

@@ -44,3 +44,30 @@ u32 processor_features() {
     }
     return processor_features_from(leaf1_ecx, leaf7_ebx, processor_read_xcr0);
 }
+
+StringSlice processor_brand_from(const u8 *raw) {
+    u32 start = 0;
+    u32 end = PROCESSOR_BRAND_SIZE;
+    // The string ends at its first NUL; some processors pad it in front with spaces.
+    for (u32 i = 0; i < PROCESSOR_BRAND_SIZE; i += 1) {
+        if (raw[i] == 0) {
+            end = i;
+            break;
+        }
+    }
+    while (start < end && raw[start] == ' ') start += 1;
+    while (end > start && raw[end - 1] == ' ') end -= 1;
+    return end > start ? slice_make(raw + start, end - start) : slice_make(0, 0);
+}
+
+StringSlice processor_brand(u8 *buffer) {
+    if ((u32)__get_cpuid_max(0x80000000u, 0) < 0x80000004u) return slice_make(0, 0);
+    for (u32 leaf = 0; leaf < 3; leaf += 1) {
+        unsigned int words[4] = {};
+        __cpuid(0x80000002u + leaf, words[0], words[1], words[2], words[3]);
+        for (u32 w = 0; w < 4; w += 1) {
+            for (u32 b = 0; b < 4; b += 1) buffer[leaf * 16 + w * 4 + b] = (u8)(words[w] >> (8 * b));
+        }
+    }
+    return processor_brand_from(buffer);
+}

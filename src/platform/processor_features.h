@@ -3,7 +3,7 @@
 // chosen from this at run time, never from the machine that built the program.
 #pragma once
 
-#include "base_types.h"
+#include "string_slice.h"
 
 enum : u32 {
     PROCESSOR_FEATURE_AVX2 = 1u << 0,  // with the system saving the 256-bit registers
@@ -23,3 +23,13 @@ typedef u64 ProcessorXcr0Read();
 // reports OSXSAVE (without it XGETBV is an invalid instruction) and AVX
 // (without it no state needs asking about).
 u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, ProcessorXcr0Read *read_xcr0);
+
+enum : u32 { PROCESSOR_BRAND_SIZE = 48 };
+
+// The processor's brand string from CPUID leaves 0x80000002 to 0x80000004,
+// without the spaces and NULs around it, in buffer (PROCESSOR_BRAND_SIZE
+// bytes); the empty slice when the processor has no such leaves.
+StringSlice processor_brand(u8 *buffer);
+
+// The brand string in 48 raw bytes as those leaves give them, trimmed.
+StringSlice processor_brand_from(const u8 *raw);

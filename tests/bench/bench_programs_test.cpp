@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -99,26 +101,30 @@ TEST(ReadLimitProbe, CountsAndSumsEveryByteOfTheFile) {
     struct Case {
         const char *what;
         uint64_t size;
-        bool named;  // FILE given, or measurements.txt by default
+        bool named;      // FILE given, or measurements.txt by default
+        bool by_offset;  // pread after FILE
     };
     // The probe reads 16 MiB chunks, each with vectors of up to 128 bytes and
-    // the rest byte by byte.
+    // the rest byte by byte, and by offset 256 KiB of them at a time.
     const Case cases[] = {
-        {"shorter than one vector step", 100, false},
-        {"some pages and a part of one", 3 * 4096 + 77, true},
-        {"a whole chunk and a part of one", (16ull << 20) + 12345, true},
+        {"shorter than one vector step", 100, false, false},
+        {"some pages and a part of one", 3 * 4096 + 77, true, false},
+        {"a whole chunk and a part of one", (16ull << 20) + 12345, true, false},
+        {"by offset, shorter than one vector step", 100, true, true},
+        {"by offset, a whole chunk and parts of a buffer and a chunk", (16ull << 20) + (256 << 10) + 12345, true, true},
     };
-    const std::regex probe_line(
-        "probe: ([0-9]+\\.[0-9]{6}) s, ([0-9]+) bytes, ([0-9]+\\.[0-9]{3}) GB/s, kernel (avx2|sse2), sum ([0-9]+), "
-        "threads ([0-9]+)\n");
     for (const Case &test_case : cases) {
         SCOPED_TRACE(test_case.what);
+        const std::regex probe_line(
+            "probe: ([0-9]+\\.[0-9]{6}) s, ([0-9]+) bytes, ([0-9]+\\.[0-9]{3}) GB/s, kernel (avx2|sse2), sum ([0-9]+), "
+            "threads ([0-9]+)" + std::string(test_case.by_offset ? ", by offset" : "") + "\n");
         TempFolder folder;
         std::string name = test_case.named ? "input.bin" : "measurements.txt";
         std::string bytes = bench_bytes(test_case.size);
         folder.write(name, bytes);
         std::vector<std::string> arguments;
         if (test_case.named) arguments.push_back(name);
+        if (test_case.by_offset) arguments.push_back("pread");
         ToolResult result = bench_run(STATIONBENCH_READ_LIMIT_PROBE, arguments, folder);
         expect_success(result);
         std::smatch match;
@@ -155,10 +161,12 @@ TEST(KernelBenches, FiguresAreOfEveryLineAndTheTimePrinted) {
     struct Bench {
         const char *what;
         const char *program;
+        uint32_t ways;  // each: a line of what is timed, the levels, whether they agree
     };
     const Bench benches[] = {
-        {"scan kernels", STATIONBENCH_SCAN_KERNEL_BENCH},
-        {"chunk kernels", STATIONBENCH_CHUNK_KERNEL_BENCH},
+        {"scan kernels", STATIONBENCH_SCAN_KERNEL_BENCH, 1},
+        {"chunk kernels", STATIONBENCH_CHUNK_KERNEL_BENCH, 1},
+        {"tally kernels, in place and through a buffer", STATIONBENCH_TALLY_KERNEL_BENCH, 2},
     };
     const uint64_t line_count = 40000;
     const std::string input = bench_station_lines(line_count);
@@ -174,28 +182,35 @@ TEST(KernelBenches, FiguresAreOfEveryLineAndTheTimePrinted) {
         ToolResult result = bench_run(bench.program, {"measurements.txt", "3"}, folder);
         expect_success(result);
         std::vector<std::string> lines = lines_of(result.out);
-        ASSERT_GE(lines.size(), 3u) << result.out;
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[0], match, file_line)) << lines[0];
-        EXPECT_EQ(whole_number(match[1]), input.size());
-        std::vector<std::string> timed;
-        for (size_t i = 1; i + 1 < lines.size(); i += 1) {
-            if (std::regex_match(lines[i], match, unsupported)) continue;
-            ASSERT_TRUE(std::regex_match(lines[i], match, measured)) << lines[i];
-            SCOPED_TRACE(match[1].str());
-            timed.push_back(match[1].str());
-            EXPECT_EQ(whole_number(match[5]), line_count);
-            double seconds = number(match[2]);
-            double lines_read = (double)line_count;
-            double size = (double)input.size();
-            expect_figure_of_time("ns/line", number(match[3]), 2, seconds, 6,
-                                  [lines_read](double time) { return time * 1e9 / lines_read; });
-            expect_figure_of_time("GB/s", number(match[4]), 2, seconds, 6,
-                                  [size](double time) { return size / time / 1e9; });
+        size_t at = 0;
+        for (uint32_t way = 0; way < bench.ways; way += 1) {
+            SCOPED_TRACE("way " + std::to_string(way));
+            ASSERT_GE(lines.size(), at + 3) << result.out;
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(lines[at], match, file_line)) << lines[at];
+            EXPECT_EQ(whole_number(match[1]), input.size());
+            std::vector<std::string> timed;
+            for (at += 1; at < lines.size() && lines[at].rfind("kernels agree: ", 0) != 0; at += 1) {
+                if (std::regex_match(lines[at], match, unsupported)) continue;
+                ASSERT_TRUE(std::regex_match(lines[at], match, measured)) << lines[at];
+                SCOPED_TRACE(match[1].str());
+                timed.push_back(match[1].str());
+                EXPECT_EQ(whole_number(match[5]), line_count);
+                double seconds = number(match[2]);
+                double lines_read = (double)line_count;
+                double size = (double)input.size();
+                expect_figure_of_time("ns/line", number(match[3]), 2, seconds, 6,
+                                      [lines_read](double time) { return time * 1e9 / lines_read; });
+                expect_figure_of_time("GB/s", number(match[4]), 2, seconds, 6,
+                                      [size](double time) { return size / time / 1e9; });
+            }
+            // The baseline kernels run on every processor.
+            EXPECT_NE(std::find(timed.begin(), timed.end(), "baseline"), timed.end()) << result.out;
+            ASSERT_LT(at, lines.size()) << result.out;
+            EXPECT_EQ(lines[at], "kernels agree: yes");
+            at += 1;
         }
-        // The baseline kernels run on every processor.
-        EXPECT_NE(std::find(timed.begin(), timed.end(), "baseline"), timed.end()) << result.out;
-        EXPECT_EQ(lines.back(), "kernels agree: yes");
+        EXPECT_EQ(at, lines.size()) << result.out;
         EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"measurements.txt"});
     }
 }
@@ -285,7 +300,8 @@ TEST(GenerateBench, RoundsBestRatioAndTheLinesItFormats) {
 
     // The bare passes format every line that generate writes from that seed,
     // in each round.
-    ToolResult made = bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), seed}, folder);
+    ToolResult made = bench_run(STATIONBENCH_TOOL_PATH, {"generate", "--lines", std::to_string(line_count), "--state", seed},
+                                folder);
     expect_success(made);
     EXPECT_EQ(checksum, (uint64_t)rounds * bench_lines_checksum(folder.read("measurements.txt")));
 }
@@ -313,11 +329,18 @@ static uint64_t measurement_lines(const std::string &bytes, bool *well_formed) {
     return count;
 }
 
-TEST(MakeMeasurements, TheLinesOfItsStateOnOneProcessorOrMany) {
+// The file maker of the bench scripts: generate with a number of lines and a
+// state.
+static ToolResult bench_generate(const TempFolder &folder, uint64_t line_count, const char *state) {
+    return bench_run(STATIONBENCH_TOOL_PATH, {"generate", "--lines", std::to_string(line_count), "--state", state},
+                     folder);
+}
+
+TEST(GenerateForTheBenchmarks, TheLinesOfItsStateOnOneProcessorOrMany) {
     // Several of generate's chunks of lines on many processors.
     const uint64_t line_count = 100000;
     TempFolder folder;
-    ToolResult result = bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), "12345"}, folder);
+    ToolResult result = bench_generate(folder, line_count, "12345");
     expect_success(result);
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"measurements.txt"});
     std::string made = folder.read("measurements.txt");
@@ -326,10 +349,10 @@ TEST(MakeMeasurements, TheLinesOfItsStateOnOneProcessorOrMany) {
     EXPECT_TRUE(well_formed);
 
     TempFolder again;
-    expect_success(bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), "12345"}, again));
+    expect_success(bench_generate(again, line_count, "12345"));
     EXPECT_EQ(again.read("measurements.txt"), made);
     TempFolder other_state;
-    expect_success(bench_run(STATIONBENCH_MAKE_MEASUREMENTS, {std::to_string(line_count), "12346"}, other_state));
+    expect_success(bench_generate(other_state, line_count, "12346"));
     EXPECT_NE(other_state.read("measurements.txt"), made);
 
     // On one processor it runs the line loop of one thread.
@@ -342,8 +365,117 @@ TEST(MakeMeasurements, TheLinesOfItsStateOnOneProcessorOrMany) {
     TempFolder one_processor;
     ToolRunOptions options;
     options.tool_path = "/usr/bin/taskset";
-    expect_success(tool_run_with({"-c", std::to_string(first), STATIONBENCH_MAKE_MEASUREMENTS,
-                                  std::to_string(line_count), "12345"},
+    expect_success(tool_run_with({"-c", std::to_string(first), STATIONBENCH_TOOL_PATH, "generate", "--lines",
+                                  std::to_string(line_count), "--state", "12345"},
                                  one_processor.path, options));
     EXPECT_EQ(one_processor.read("measurements.txt"), made);
+}
+
+static uint64_t system_page_size() { return (uint64_t)sysconf(_SC_PAGESIZE); }
+
+// The share as the program prints it, rounded down to a tenth of a percent.
+static std::string share_text(uint64_t part, uint64_t whole) {
+    uint64_t tenths = part * 1000 / whole;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+TEST(PageCacheState, AFileJustWrittenAndReadIsCachedWhole) {
+    const uint64_t page = system_page_size();
+    struct Case {
+        const char *what;
+        uint64_t size;
+    };
+    // The folio share samples every 64th page, from the first.
+    const Case cases[] = {
+        {"one byte", 1},
+        {"one page exactly", page},
+        {"some pages and a part of one", 3 * page + 77},
+        {"four samples, the last page a part of one", 3 * 64 * page + 5},
+    };
+    const std::regex state_line(
+        "page cache: ([0-9]+\\.[0-9])% of the file cached \\(([0-9]+) of ([0-9]+) pages of ([0-9]+) bytes\\), "
+        "in large folios: (unknown \\(needs root\\)|([0-9]+\\.[0-9])% of the cached pages \\(([0-9]+) of ([0-9]+) "
+        "sampled, every 64th page\\))\n");
+    for (const Case &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        std::string bytes = bench_bytes(test_case.size);
+        folder.write("input.bin", bytes);
+        ASSERT_EQ(folder.read("input.bin"), bytes);
+        ToolResult result = bench_run(STATIONBENCH_PAGE_CACHE_STATE, {"input.bin"}, folder);
+        expect_success(result);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(result.out, match, state_line)) << result.out;
+        uint64_t pages = (test_case.size + page - 1) / page;
+        EXPECT_EQ(match[1].str(), "100.0");
+        EXPECT_EQ(whole_number(match[2]), pages);
+        EXPECT_EQ(whole_number(match[3]), pages);
+        EXPECT_EQ(whole_number(match[4]), page);
+        if (match[6].matched) {
+            uint64_t in_large_folios = whole_number(match[7]);
+            uint64_t sampled = whole_number(match[8]);
+            EXPECT_EQ(sampled, (pages + 63) / 64);
+            EXPECT_LE(in_large_folios, sampled);
+            EXPECT_EQ(match[6].str(), share_text(in_large_folios, sampled));
+        }
+        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"input.bin"});
+    }
+}
+
+TEST(PageCacheState, AnEmptyFileNoFileAndNoArgument) {
+    TempFolder folder;
+    folder.write("empty.txt", "");
+    ToolResult empty = bench_run(STATIONBENCH_PAGE_CACHE_STATE, {"empty.txt"}, folder);
+    expect_success(empty);
+    EXPECT_EQ(empty.out, "page cache: the file is empty\n");
+
+    ToolResult missing = bench_run(STATIONBENCH_PAGE_CACHE_STATE, {"missing.txt"}, folder);
+    EXPECT_TRUE(missing.exited);
+    EXPECT_EQ(missing.exit_code, 1u);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "missing.txt: No such file or directory\n");
+
+    ToolResult no_argument = bench_run(STATIONBENCH_PAGE_CACHE_STATE, {}, folder);
+    EXPECT_TRUE(no_argument.exited);
+    EXPECT_EQ(no_argument.exit_code, 2u);
+    EXPECT_EQ(no_argument.err, "usage: stationbench_page_cache_state FILE\n");
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"empty.txt"});
+}
+
+// To a process that neither owns the file nor may write it, the kernel calls
+// every page of it cached: the program says it cannot tell. The frames and
+// their flags it shows to root only.
+TEST(PageCacheState, WithoutRootTheSharesItCannotKnowAreUnknown) {
+    const char *setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || !std::filesystem::exists(setpriv)) GTEST_SKIP() << "needs root and setpriv to run as nobody";
+    const uid_t nobody = 65534;
+    struct Case {
+        const char *what;
+        bool owned_by_nobody;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a file of root's", false,
+         "page cache: unknown (the kernel shows which pages are cached only to the file's owner, a process that may "
+         "write it, or root), in large folios: unknown (needs root)\n"},
+        {"a file of its own", true,
+         "page cache: 100.0% of the file cached (1 of 1 pages of " + std::to_string(system_page_size()) +
+             " bytes), in large folios: unknown (needs root)\n"},
+    };
+    for (const Case &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        folder.write("input.bin", "a;1.0\n");
+        folder.read("input.bin");
+        std::string path = folder.file("input.bin");
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        if (test_case.owned_by_nobody) ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        ToolRunOptions options;
+        options.tool_path = setpriv;
+        ToolResult result = tool_run_with({"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           STATIONBENCH_PAGE_CACHE_STATE, "input.bin"},
+                                          folder.path, options);
+        expect_success(result);
+        EXPECT_EQ(result.out, test_case.expected);
+    }
 }

@@ -217,6 +217,7 @@ std::vector<std::string> differential_run(const std::string &input, const Differ
                     options.kernel_level = attempt->runs_kernels ? &KERNEL_LEVELS[level] : nullptr;
                     options.workers = row_shape->workers;
                     options.chunk_bytes = row_shape->chunk_bytes;
+                    options.buffer_bytes = row_shape->buffer_bytes;
                     // 0 leaves the size to the attempt.
                     if (options.chunk_bytes != 0 && options.chunk_bytes < plan->chunk_bytes_floor) {
                         options.chunk_bytes = plan->chunk_bytes_floor;

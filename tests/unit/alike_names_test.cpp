@@ -99,7 +99,7 @@ TEST_F(AlikeNamesTest, StationIndexReadsFewSlotsPerName) {
 }
 
 TEST_F(AlikeNamesTest, ChunkTableReadsFewSlotsPerName) {
-    ChunkTable table = chunk_table_create(arena);
+    ChunkTable table = chunk_table_create(arena, CHUNK_TABLE_EVERY_NAME);
     chunk_table_clear(&table);
     // Claiming, until the table is full, and then as the second cursor reads:
     // the names past the limit are new, and may not claim.
@@ -133,7 +133,7 @@ TEST_F(AlikeNamesTest, KernelsReadFewSlotsPerLine) {
         EXPECT_EQ(SCAN_KERNELS[level](index, view, input.size(), 0, input.size()), input.size());
         EXPECT_EQ(index->station_count, STATION_MAP_CAPACITY);
         EXPECT_LE(index->probes, ALIKE_MEAN_PROBES_LIMIT * lines);
-        ChunkTable table = chunk_table_create(arena);
+        ChunkTable table = chunk_table_create(arena, CHUNK_TABLE_EVERY_NAME);
         chunk_table_clear(&table);
         CHUNK_KERNELS[level](&table, view, input.size(), 0, input.size());
         EXPECT_EQ(table.overflowed, 1u);

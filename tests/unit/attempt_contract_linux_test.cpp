@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/attempt_registry.h"
+#include "generate/station_table.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -39,7 +40,7 @@ TEST(AttemptContractLinux, NoMappingOrDescriptorOutlivesTheAttempt) {
         SCOPED_TRACE(index);
         u32 descriptors = attempt_contract_descriptors();
         AttemptTimings timings = {};
-        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work);
+        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work, measurements_file);
         EXPECT_EQ(attempt_contract_maps().find(path), std::string::npos);
         EXPECT_EQ(attempt_contract_descriptors(), descriptors);
     }

@@ -20,7 +20,7 @@ TEST(AttemptContract, StampsInTheOrderOfTheirIntervals) {
     for (u32 index = 0; index < attempt_registry_size; index += 1) {
         SCOPED_TRACE(index);
         AttemptTimings timings = {};
-        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work);
+        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work, measurements_file);
         // A stamp never taken stays 0 and breaks the order.
         EXPECT_NE(timings.attempt_start, 0u);
         EXPECT_LE(timings.attempt_start, timings.parse_start);
@@ -43,7 +43,7 @@ TEST(AttemptContract, FileIsReleasedOnReturn) {
     for (u32 index = 0; index < attempt_registry_size; index += 1) {
         SCOPED_TRACE(index);
         AttemptTimings timings = {};
-        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work);
+        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work, measurements_file);
         PlatformHandle writer = platform_file_create(name);
         ASSERT_NE(writer, PLATFORM_INVALID_HANDLE) << platform_last_error();
         u32 written = 0;

@@ -1,7 +1,7 @@
 // The bounds that the fast attempts' sizes rest on, each reached by an input
-// made for it: a chunk of Attempt 03 at its largest, full of the shortest
-// lines of one station, counts its lines up to the last bit of a running
-// word's count; a span of the in-order scan (Attempt 02) full of the shortest
+// made for it: a chunk of Attempts 03, 04 and 05 at its largest, full of the
+// shortest lines of one station, counts its lines up to the last bit of a
+// running word's count; a span of the in-order scan (Attempt 02) full of the shortest
 // fast lines fills the notes of its second cursor to their bound. The inputs
 // are large, so each test runs the one attempt concerned and compares it with
 // Attempt 01, rather than going through every shape of the differential suite.
@@ -12,7 +12,10 @@
 
 #include "attempts/attempt_01/attempt_01.h"
 #include "attempts/attempt_03/attempt_03.h"
-#include "attempts/attempt_03/chunk_temperatures.h"
+#include "attempts/attempt_04/attempt_04.h"
+#include "attempts/attempt_05/attempt_05.h"
+#include "attempts/shared/chunk_workers.h"
+#include "attempts/shared/chunk_temperatures.h"
 #include "attempts/shared/scan_kernel.h"
 #include "differential.h"
 #include "platform/platform.h"
@@ -36,7 +39,7 @@ TEST(AttemptSizeBounds, AChunkOfTheLargestSizeCountsEveryLine) {
     // The lines fill the first chunk, the last of them reaching past its end;
     // the rest of the file is zero bytes, no line, which take no memory until
     // they are read.
-    const u64 chunk_bytes = ATTEMPT_03_CHUNK_BYTES_LIMIT;
+    const u64 chunk_bytes = CHUNK_WORKERS_CHUNK_BYTES_LIMIT;
     const u64 size = 2 * chunk_bytes;
     const u64 lines = (chunk_bytes + SHORTEST_LINE_BYTES - 1) / SHORTEST_LINE_BYTES;
     // Otherwise a narrower count field would hold them too.
@@ -53,18 +56,21 @@ TEST(AttemptSizeBounds, AChunkOfTheLargestSizeCountsEveryLine) {
     const AttemptOptions as_the_tool_runs = {};
     AttemptReport report;
     StationMap expected = attempt_work_aggregate(arena, &attempt_01_work, view, size, &as_the_tool_runs, &report);
-    for (u32 level = 0; level < KERNEL_LEVEL_COUNT; level += 1) {
-        if (!kernel_level_supported(level)) continue;
-        SCOPED_TRACE(std::string("kernel ") + KERNEL_LEVELS[level].name);
-        AttemptOptions options = {};
-        options.kernel_level = &KERNEL_LEVELS[level];
-        options.workers = 1;
-        options.chunk_bytes = chunk_bytes;
-        ArenaScratch scratch = arena_scratch_begin(arena);
-        StationMap actual = attempt_work_aggregate(arena, &attempt_03_work, view, size, &options, &report);
-        expect_same_stations(&expected, &actual);
-        EXPECT_EQ(report.read_in_order_again, 0u);
-        arena_scratch_end(scratch);
+    const AttemptWork *works[] = {&attempt_03_work, &attempt_04_work, &attempt_05_work};
+    for (u32 w = 0; w < ARRAY_COUNT(works); w += 1) {
+        for (u32 level = 0; level < KERNEL_LEVEL_COUNT; level += 1) {
+            if (!kernel_level_supported(level)) continue;
+            SCOPED_TRACE("Attempt 0" + std::to_string(w + 3) + ", kernel " + KERNEL_LEVELS[level].name);
+            AttemptOptions options = {};
+            options.kernel_level = &KERNEL_LEVELS[level];
+            options.workers = 1;
+            options.chunk_bytes = chunk_bytes;
+            ArenaScratch scratch = arena_scratch_begin(arena);
+            StationMap actual = attempt_work_aggregate(arena, works[w], view, size, &options, &report);
+            expect_same_stations(&expected, &actual);
+            EXPECT_EQ(report.read_in_order_again, 0u);
+            arena_scratch_end(scratch);
+        }
     }
     platform_memory_release(arena, arena->reserved);
     platform_memory_release(view, size);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/attempt_registry.h"
+#include "generate/station_table.h"
 #include "bench/benchmark_command.h"
 #include "console_capture.h"
 #include "platform/platform.h"
@@ -37,7 +38,7 @@ static u64 benchmark_test_single_run_commit() {
     for (u32 index = 0; index < attempt_registry_size; index += 1) {
         Arena *arena = arena_create(1ull << 30, 8192, 32);
         AttemptTimings timings = {};
-        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work);
+        attempt_frame_run(arena, &timings, 1, attempt_registry[index].work, measurements_file);
         most = arena->committed > most ? arena->committed : most;
         arena_pop_to(arena, 0);
         platform_memory_release(arena, arena->reserved);
@@ -56,7 +57,8 @@ TEST(BenchmarkCommand, EveryRunGivesItsMemoryBack) {
     Arena *arena = arena_create(1ull << 30, 8192, 32);
     u64 before = arena_position(arena);
     ConsoleCapture console;
-    EXPECT_EQ(run_benchmark(arena), 0u);
+    BenchmarkRequest request = benchmark_request_default();
+    EXPECT_EQ(run_benchmark(arena, &request), 0u);
     std::string text = console.finish();
     EXPECT_EQ(arena->current, arena);
     EXPECT_LE(arena->committed, single_run + 2 * platform_page_size());

@@ -1,6 +1,9 @@
 // The calibration's integer arithmetic, and the stamps on the real counter.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include "platform/platform.h"
 #include "timing/clock.h"
 
 struct CalibrationCase {
@@ -67,4 +70,16 @@ TEST(Clock, SecondsConvertUnsigned) {
     EXPECT_DOUBLE_EQ(clock_seconds(123456789, 3000000000ull), 123456789.0 / 3000000000.0);
     // 2^63 and above are large positive tick counts, not negative ones.
     EXPECT_GT(clock_seconds(1ull << 63, 1), 9.2e18);
+}
+
+// The wall clock is the system's time of day in UTC, as the C library has it.
+TEST(Clock, WallClockIsTheTimeOfDay) {
+    time_t before = time(nullptr);
+    u64 seconds = 0;
+    u32 nanoseconds = 1000000000;
+    platform_wall_clock(&seconds, &nanoseconds);
+    time_t after = time(nullptr);
+    EXPECT_GE((s64)seconds, (s64)before - 1);
+    EXPECT_LE((s64)seconds, (s64)after + 1);
+    EXPECT_LT(nanoseconds, 1000000000u);
 }

@@ -1,6 +1,7 @@
 // The raw command line that the Linux backend puts together from the argument
 // vector, read back by the tokenizer.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/resource.h>
 
 #include <string>
@@ -26,11 +27,16 @@ TEST(LinuxCommandLine, SplitsBackIntoTheArguments) {
         {{"\\\"", "run"}, "\"\\\\\\\"\" run", {"\"\\\\\\\"\"", "run"}},
         {{"", "run"}, "\"\" run", {"\"\"", "run"}},
         {{"sb"}, "\"sb\"", {"\"sb\""}},
-        // Other arguments keep their bytes: quoted when they hold a separator
-        // or nothing, never escaped.
+        // Other arguments keep their bytes where they make one token as they
+        // are; otherwise they are quoted as Windows quotes: a separator or
+        // nothing, a quoted run that does not close, a backslash at its end.
         {{"sb", "run me"}, "\"sb\" \"run me\"", {"\"sb\"", "\"run me\""}},
         {{"sb", ""}, "\"sb\" \"\"", {"\"sb\"", "\"\""}},
         {{"sb", "\"run\"", "a\\b"}, "\"sb\" \"run\" a\\b", {"\"sb\"", "\"run\"", "a\\b"}},
+        {{"sb", "a\"b"}, "\"sb\" \"a\\\"b\"", {"\"sb\"", "\"a\\\"b\""}},
+        {{"sb", "a \"b\" c"}, "\"sb\" \"a \\\"b\\\" c\"", {"\"sb\"", "\"a \\\"b\\\" c\""}},
+        {{"sb", "dir\\x y\\"}, "\"sb\" \"dir\\x y\\\\\"", {"\"sb\"", "\"dir\\x y\\\\\""}},
+        {{"sb", "\"a\\"}, "\"sb\" \"\\\"a\\\\\"", {"\"sb\"", "\"\\\"a\\\\\""}},
         {{}, "", {}},
     };
     for (const LineCase &test_case : cases) {
@@ -55,6 +61,54 @@ TEST(LinuxCommandLine, SplitsBackIntoTheArguments) {
             tokens.push_back(std::string((const char *)token.bytes, token.count));
         }
         EXPECT_EQ(tokens, test_case.tokens);
+    }
+    command_line = CommandLine{};
+}
+
+// Every argument of bytes that matter to the quoting, in every order up to
+// four long, comes back whole: one token for each, found again by its place
+// in the line, and the token either the argument itself or quoted so that
+// Windows' rules of unquoting give it back.
+TEST(LinuxCommandLine, EveryArgumentComesBackByteForByte) {
+    const char alphabet[] = {'a', ' ', '\t', '"', '\\'};
+    std::vector<std::string> arguments = {""};
+    for (size_t length = 1; length <= 4; length += 1) {
+        size_t count = 1;
+        for (size_t i = 0; i < length; i += 1) count *= sizeof(alphabet);
+        for (size_t code = 0; code < count; code += 1) {
+            std::string argument;
+            for (size_t rest = code, i = 0; i < length; i += 1, rest /= sizeof(alphabet)) {
+                argument += alphabet[rest % sizeof(alphabet)];
+            }
+            arguments.push_back(argument);
+        }
+    }
+    for (size_t first = 0; first < arguments.size(); first += 1) {
+        // Each argument beside a neighbour, so that none runs into the next.
+        std::vector<std::string> copies = {"sb", arguments[first], arguments[(first * 7 + 3) % arguments.size()], "z"};
+        std::vector<char *> vector;
+        for (std::string &copy : copies) vector.push_back(copy.data());
+        std::string line(linux_command_line_size((u32)vector.size(), vector.data()), '\0');
+        linux_command_line_write((u32)vector.size(), vector.data(), line.data());
+        command_line.text = (const u8 *)line.c_str();
+        command_line.length = (u32)strlen(line.c_str());
+        command_line.cursor = 0;
+        SCOPED_TRACE(line);
+        for (u32 index = 0; index < vector.size(); index += 1) {
+            StringSlice token = next_argument();
+            ASSERT_NE(token.count, 0u) << index;
+            u32 found = 99;
+            EXPECT_TRUE(linux_command_line_argument_index((u32)vector.size(), vector.data(),
+                                                          (u64)(token.bytes - (const u8 *)line.c_str()), token.count,
+                                                          &found));
+            EXPECT_EQ(found, index);
+            if (index == 0) continue;
+            std::string text((const char *)token.bytes, token.count);
+            std::string unquoted(token.count + 1, '\0');
+            unquoted.resize(command_line_unquote(token, (u8 *)unquoted.data()));
+            EXPECT_TRUE(text == copies[index] || unquoted == copies[index]) << "[" << copies[index] << "]";
+        }
+        EXPECT_EQ(next_argument().count, 0u);
     }
     command_line = CommandLine{};
 }

@@ -97,3 +97,41 @@ TEST(StringSlice, ParseDecimal) {
         EXPECT_EQ(value, test_case.value);
     }
 }
+
+struct UnquoteCase {
+    std::string token;
+    std::string argument;
+};
+
+// Windows' rules, within one token: quotes group and go, backslashes are plain
+// but before a quote, where pairs halve and one left over keeps the quote.
+TEST(CommandLine, UnquotesAsWindowsDoes) {
+    const UnquoteCase cases[] = {
+        {"plain", "plain"},
+        {"\"a b\"", "a b"},
+        {"a\"b c\"d", "ab cd"},
+        {"\"\"", ""},
+        {"\"C:\\Program Files\\x.txt\"", "C:\\Program Files\\x.txt"},
+        {"C:\\dir\\x.txt", "C:\\dir\\x.txt"},
+        {"a\\\\b", "a\\\\b"},
+        {"\"a\\\"b\"", "a\"b"},
+        {"\\\"", "\""},
+        {"\\\\\"x\"", "\\x"},
+        {"\\\\\\\"x", "\\\"x"},
+        {"\"a\\\\\"", "a\\"},
+        {"\"a\\\\\\\\\"", "a\\\\"},
+        {"\"unclosed", "unclosed"},
+        {"trailing\\", "trailing\\"},
+    };
+    for (const UnquoteCase &test_case : cases) {
+        SCOPED_TRACE(test_case.token);
+        std::string out(test_case.token.size() + 1, '#');
+        StringSlice token = slice_make((const u8 *)test_case.token.data(), (u32)test_case.token.size());
+        u32 count = command_line_unquote(token, (u8 *)out.data());
+        EXPECT_EQ(std::string(out.data(), count), test_case.argument);
+        EXPECT_EQ(out[count], '\0');
+        // A token of a line that the system did not hand over is unquoted too.
+        StringSlice argument = command_line_argument(token, (u8 *)out.data());
+        EXPECT_EQ(std::string((const char *)argument.bytes, argument.count), test_case.argument);
+    }
+}

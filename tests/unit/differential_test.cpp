@@ -25,6 +25,7 @@ TEST(Differential, RegistryHoldsAttemptsBeyondTheReference) {
         // reference as it runs.
         EXPECT_EQ(attempt->shapes[0].workers, 0u);
         EXPECT_EQ(attempt->shapes[0].chunk_bytes, 0u);
+        EXPECT_EQ(attempt->shapes[0].buffer_bytes, 0u);
         // And on inputs of every size.
         EXPECT_EQ(attempt->shapes[0].input_bytes_limit, 0u);
     }
@@ -58,7 +59,7 @@ TEST(Differential, EveryKernelThatRunsIsTheForcedOne) {
                 SCOPED_TRACE(std::string((const char *)attempt->label.bytes, attempt->label.count) + ", " +
                              attempt->shapes[shape].what + ", kernel " + KERNEL_LEVELS[level].name);
                 AttemptOptions options = {&KERNEL_LEVELS[level], attempt->shapes[shape].workers,
-                                          attempt->shapes[shape].chunk_bytes};
+                                          attempt->shapes[shape].chunk_bytes, attempt->shapes[shape].buffer_bytes};
                 AttemptReport report;
                 ArenaScratch scratch = arena_scratch_begin(arena);
                 attempt_work_aggregate(arena, attempt->work, (const u8 *)bytes, sizeof(bytes) - 1, &options, &report);

@@ -1,10 +1,13 @@
-// The temperature parser of the line rules: one table of texts, each with the
+// The line rules: the temperature parser, one table of texts, each with the
 // double that parse_temperature makes of it and the whole number of tenths
-// that temperature_tenths makes of the same parts.
+// that temperature_tenths makes of the same parts; and where lines start,
+// told from a piece of the bytes, against the lines that the scan from the
+// first byte finds.
 #include <gtest/gtest.h>
 #include <math.h>
 
 #include <string>
+#include <vector>
 
 #include "attempts/shared/line_rules.h"
 
@@ -73,5 +76,47 @@ TEST(TemperatureParser, ValueAndTenths) {
         EXPECT_EQ(value, test_case.value);
         EXPECT_EQ(signbit(value), signbit(test_case.value));
         EXPECT_EQ(temperature_tenths(temperature_parts(text)), test_case.tenths);
+    }
+}
+
+// Every piece [from, to) of short inputs of the bytes that matter, with every
+// line start at or before `from` known: the first line start in the piece is
+// the first that the scan from byte 0 makes there, and reading from a known
+// line start reads nothing before it.
+TEST(LineStarts, FoundFromAPieceAsTheScanFindsThem) {
+    u64 state = 0x9E3779B97F4A7C15ull;
+    for (u32 input = 0; input < 400; input += 1) {
+        std::string bytes;
+        u32 length = input % 23;
+        for (u32 i = 0; i < length; i += 1) {
+            state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+            bytes += "a;\n1"[state % 4];
+        }
+        const u8 *view = (const u8 *)bytes.data();
+        u64 size = bytes.size();
+        std::vector<u64> starts = {0};
+        InputLine line;
+        while (input_line_at(view, size, starts.back(), &line)) starts.push_back(line.next);
+        for (u64 from = 0; from <= size; from += 1) {
+            for (u64 to = from; to <= size; to += 1) {
+                u64 expected = to;
+                for (u64 start : starts) {
+                    if (start >= from && start < to) {
+                        expected = start;
+                        break;
+                    }
+                }
+                SCOPED_TRACE(bytes + " from " + std::to_string(from) + " to " + std::to_string(to));
+                EXPECT_EQ(input_line_start_from(view, size, from, to), expected);
+                for (u64 known : starts) {
+                    if (known > from) break;
+                    // The bytes before the known start are not there.
+                    std::string piece = std::string(known, '\0') + bytes.substr(known);
+                    for (u64 i = 0; i < known; i += 1) piece[i] = "\n;"[i % 2];
+                    EXPECT_EQ(input_line_start_after((const u8 *)piece.data(), size, known, from, to), expected)
+                        << "from the line start " << known;
+                }
+            }
+        }
     }
 }

@@ -99,3 +99,33 @@ TEST(PlatformFilesLinux, AStopIgnoredAtStartStaysIgnored) {
         EXPECT_TRUE(std::filesystem::exists(name));
     }
 }
+
+// How much of a file the page cache holds: all of a file just written, none
+// once its pages are dropped, and the end of a file whose last page is partly
+// used counts as its bytes.
+TEST(PlatformFilesLinux, CachedBytesOfAFile) {
+    TempFolder folder;
+    std::string text(3 * 4096 + 100, 'x');
+    folder.write("cached.txt", text);
+    PlatformHandle file = platform_file_open_read(folder.file("cached.txt").c_str());
+    ASSERT_NE(file, PLATFORM_INVALID_HANDLE);
+    u64 cached = 1;
+    ASSERT_EQ(platform_file_cached_bytes(file, text.size(), &cached), 1u);
+    EXPECT_EQ(cached, text.size());
+    // Asking reads no page in.
+    fsync((int)file);
+    posix_fadvise((int)file, 0, 0, POSIX_FADV_DONTNEED);
+    ASSERT_EQ(platform_file_cached_bytes(file, text.size(), &cached), 1u);
+    EXPECT_LE(cached, text.size());
+    if (cached == 0) {
+        ASSERT_EQ(platform_file_cached_bytes(file, text.size(), &cached), 1u);
+        EXPECT_EQ(cached, 0u);
+    }
+    platform_file_close(file);
+
+    folder.write("empty.txt", "");
+    PlatformHandle empty = platform_file_open_read(folder.file("empty.txt").c_str());
+    ASSERT_EQ(platform_file_cached_bytes(empty, 0, &cached), 1u);
+    EXPECT_EQ(cached, 0u);
+    platform_file_close(empty);
+}

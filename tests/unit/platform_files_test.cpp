@@ -171,6 +171,52 @@ TEST(PlatformFiles, DroppedPagesOfAViewReadBackAsTheFile) {
     platform_file_close(file);
 }
 
+// Reads by offset, as the workers of one file make them: each gets the bytes
+// at its own offset whatever was read before, a read across the end gets the
+// bytes up to it, and a read at or past the end fails.
+TEST(PlatformFiles, ReadsByOffsetGetTheBytesThere) {
+    TempFolder folder;
+    u64 page = platform_page_size();
+    std::string bytes;
+    for (u64 i = 0; bytes.size() < 3 * page + 77; i += 1) bytes += "Station " + std::to_string(i) + ";-2.5\n";
+    folder.write("measurements.txt", bytes);
+    PlatformHandle file = platform_file_open_read(folder.file("measurements.txt").c_str());
+    ASSERT_NE(file, PLATFORM_INVALID_HANDLE);
+    u64 size = bytes.size();
+    struct Case {
+        u64 offset;
+        u32 count;
+        u32 expected;  // bytes read; 0 of a count above zero: the read fails
+    };
+    const Case cases[] = {
+        {0, 10, 10},
+        {page - 3, 7, 7},
+        {5, 0, 0},
+        {2 * page, (u32)page, (u32)page},
+        {1, (u32)size - 1, (u32)size - 1},
+        {size - 4, 100, 4},
+        {size, 1, 0},
+        {size + 4096, 16, 0},
+        {1ull << 40, 16, 0},
+    };
+    std::string into((size_t)size + 100, '#');
+    for (const Case &test_case : cases) {
+        SCOPED_TRACE(std::to_string(test_case.offset) + ", " + std::to_string(test_case.count) + " bytes");
+        u32 read = 99;
+        bool fails = test_case.expected == 0 && test_case.count != 0;
+        EXPECT_EQ(platform_file_read_at(file, into.data(), test_case.count, test_case.offset, &read) != 0, !fails);
+        if (fails) {
+            EXPECT_EQ(read, 0u);
+            EXPECT_NE(platform_last_error(), 0u);
+            continue;
+        }
+        // Short reads are allowed by the contract; a regular file gives all.
+        EXPECT_EQ(read, test_case.expected);
+        EXPECT_EQ(into.substr(0, read), bytes.substr(test_case.offset, read));
+    }
+    platform_file_close(file);
+}
+
 // ---- a new file in the place of an old one ------------------------------------
 
 static const char PARTIAL_NAME[] = "measurements.txt.partial";

@@ -35,3 +35,18 @@ TEST(PlatformFilesWindows, AWriteThatTakesNothingFails) {
     CloseHandle(client);
     CloseHandle(server);
 }
+
+// Windows does not tell which of a file's pages its cache holds.
+TEST(PlatformFilesWindows, CachedBytesAreUnknown) {
+    char path[MAX_PATH];
+    char folder[MAX_PATH];
+    ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+    ASSERT_NE(GetTempFileNameA(folder, "sb", 0, path), 0u);
+    PlatformHandle file = platform_file_open_read(path);
+    ASSERT_NE(file, PLATFORM_INVALID_HANDLE);
+    u64 cached = 7;
+    EXPECT_EQ(platform_file_cached_bytes(file, 0, &cached), 0u);
+    EXPECT_EQ(cached, 7u);
+    platform_file_close(file);
+    DeleteFileA(path);
+}

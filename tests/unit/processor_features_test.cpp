@@ -1,6 +1,9 @@
 // Processor features from the CPUID words and the system's XCR0, which is
 // asked for only where XGETBV may run.
 #include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
 
 #include "platform/processor_features.h"
 
@@ -50,5 +53,38 @@ TEST(ProcessorFeatures, FromTheCpuidWords) {
         EXPECT_EQ(processor_features_from(test_case.leaf1_ecx, test_case.leaf7_ebx, feature_test_read_xcr0),
                   test_case.expected);
         EXPECT_EQ(feature_test_xcr0_reads, test_case.xcr0_read ? 1u : 0u);
+    }
+}
+
+struct BrandCase {
+    std::string raw;  // up to 48 bytes, the rest NULs
+    std::string brand;
+};
+
+// The brand string without the spaces some processors pad it with, ended at
+// its first NUL or after 48 bytes; none when nothing is left.
+TEST(ProcessorBrand, TrimmedFromTheRawLeaves) {
+    const BrandCase cases[] = {
+        {"AMD EPYC", "AMD EPYC"},
+        {"       Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz", "Intel(R) Xeon(R) CPU E5-2680 v4 @ 2.40GHz"},
+        {"Some CPU   ", "Some CPU"},
+        {std::string("Cut\0after", 9), "Cut"},
+        {std::string(48, 'x'), std::string(48, 'x')},
+        {"    ", ""},
+        {"", ""},
+    };
+    for (const BrandCase &test_case : cases) {
+        SCOPED_TRACE(test_case.raw);
+        u8 raw[PROCESSOR_BRAND_SIZE] = {};
+        memcpy(raw, test_case.raw.data(), test_case.raw.size());
+        StringSlice brand = processor_brand_from(raw);
+        EXPECT_EQ(std::string((const char *)brand.bytes, brand.count), test_case.brand);
+    }
+    // This processor's, whatever it is, holds no padding at either end.
+    u8 buffer[PROCESSOR_BRAND_SIZE];
+    StringSlice own = processor_brand(buffer);
+    if (own.count != 0) {
+        EXPECT_NE(own.bytes[0], ' ');
+        EXPECT_NE(own.bytes[own.count - 1], ' ');
     }
 }

@@ -1,4 +1,4 @@
-// The temperature tables of the fast attempts, both made by the one generator:
+// The temperature tables of the fast attempts, all made by the one generator:
 // every text of the forms they hold found with what its owner folds for it,
 // no other text found, and no text found at any length but its own, each
 // looked up as that table's kernels look it up.
@@ -7,8 +7,10 @@
 
 #include <string>
 
-#include "attempts/attempt_03/chunk_temperatures.h"
+#include "attempts/shared/chunk_temperatures.h"
 #include "attempts/shared/scan_temperatures.h"
+#include "attempts/shared/simd_baseline.h"
+#include "attempts/shared/tally_temperatures.h"
 #include "temperature_texts.h"
 
 // The in-order scan: by the text's length, for its double.
@@ -21,7 +23,8 @@ static bool scan_table_folds(const TemperatureEntry *found, TemperatureParts par
     return memcmp(&found->value, &expected, sizeof(expected)) == 0;
 }
 
-// Attempt 03's chunks: by the distance from the ";" to the line feed, for
+// The chunk tables' multiplicative table (Attempt 03, and the tally kernel
+// without a fast bit extraction): by the distance from the ";" to the line feed, for
 // what the line adds to a running word.
 static bool chunk_table_lookup(u64 line8, s64 length, TemperatureEntry *found) {
     u64 key = line8 & chunk_temperature_key_mask((u64)(length + 1));
@@ -35,6 +38,16 @@ static bool chunk_table_folds(const TemperatureEntry *found, TemperatureParts pa
     return found->integer == chunk_reading(temperature_tenths(parts));
 }
 
+// The tally kernel's table by bit extraction: the same key, another index.
+static bool tally_table_lookup(u64 line8, s64 length, TemperatureEntry *found) {
+    u64 key = line8 & chunk_temperature_key_mask((u64)(length + 1));
+    const TemperatureEntry *entry =
+        tally_temperature_at(simd_extract_bits(tally_temperature_index_word(key), TALLY_TEMPERATURE_INDEX_BITS));
+    if (entry->key != key) return false;
+    *found = *entry;
+    return true;
+}
+
 struct TemperatureTableCase {
     const char *name;
     bool (*lookup)(u64 line8, s64 length, TemperatureEntry *found);
@@ -43,13 +56,15 @@ struct TemperatureTableCase {
 
 static const TemperatureTableCase TEMPERATURE_TABLES[] = {
     {"in-order scan", scan_table_lookup, scan_table_folds},
-    {"Attempt 03's chunks", chunk_table_lookup, chunk_table_folds},
+    {"the chunks' multiplicative table", chunk_table_lookup, chunk_table_folds},
+    {"the tally kernel's table by bit extraction", tally_table_lookup, chunk_table_folds},
 };
 
 struct TemperatureTablesTest : ::testing::Test {
     void SetUp() override {
         scan_temperatures_make();
         chunk_temperatures_make();
+        tally_temperatures_make();
     }
 };
 

@@ -8,10 +8,10 @@
 //   tool_launcher.exe REPORT-FILE --error-text CODE     FormatMessageA's text
 //   tool_launcher.exe REPORT-FILE --ansi-code-page      GetACP
 //
-// The tool's arguments are put together as the Linux backend puts them: an
-// argument that is empty or holds a space or a tab goes in double quotes and
-// nothing is escaped, so both platforms see the same tokens after the name. Standard input,
-// output and error are handed on unchanged.
+// The tool's arguments are put together as the Linux backend puts them: as
+// they are where that makes one token of each, otherwise in double quotes as
+// Windows quotes them, so both platforms see the same tokens after the name.
+// Standard input, output and error are handed on unchanged.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <stdio.h>
@@ -19,15 +19,48 @@
 
 #include <string>
 
-static void launcher_append_argument(std::wstring *line, const wchar_t *argument) {
-    bool quote = argument[0] == 0;
+// Whether the tokenizer takes the argument, written as it is, as one token
+// that ends with it: not empty, no space or tab, and no quoted run left open.
+static bool launcher_plain(const wchar_t *argument) {
+    if (argument[0] == 0) return false;
+    bool quoted = false;
     for (const wchar_t *c = argument; *c; c += 1) {
-        if (*c == L' ' || *c == L'\t') quote = true;
+        if (*c == L' ' || *c == L'\t') return false;
+        if (!quoted) {
+            quoted = *c == L'"';
+        } else if (*c == L'"') {
+            quoted = false;
+        } else if (*c == L'\\') {
+            if (c[1] == 0) return false;
+            c += 1;
+        }
     }
+    return !quoted;
+}
+
+static void launcher_append_argument(std::wstring *line, const wchar_t *argument) {
     if (!line->empty()) line->push_back(L' ');
-    if (quote) line->push_back(L'"');
-    line->append(argument);
-    if (quote) line->push_back(L'"');
+    if (launcher_plain(argument)) {
+        line->append(argument);
+        return;
+    }
+    // Windows' quoting: a backslash before each quote and before each
+    // backslash that comes before a quote or the closing quote.
+    line->push_back(L'"');
+    size_t backslashes = 0;
+    for (const wchar_t *c = argument;; c += 1) {
+        if (*c == L'\\') {
+            backslashes += 1;
+            continue;
+        }
+        bool end = *c == 0;
+        line->append((end || *c == L'"') ? backslashes * 2 : backslashes, L'\\');
+        backslashes = 0;
+        if (end) break;
+        if (*c == L'"') line->push_back(L'\\');
+        line->push_back(*c);
+    }
+    line->push_back(L'"');
 }
 
 static int launcher_report(const wchar_t *path, const std::string &text) {

@@ -17,6 +17,7 @@ struct AttemptOptions {
     const KernelLevel *kernel_level;  // an entry of KERNEL_LEVELS; null: the one chosen for this processor
     u32 workers;                      // threads; 0: one per processor
     u64 chunk_bytes;                  // of the file per claim; 0: the attempt's own size
+    u64 buffer_bytes;                 // of a buffer that pieces of the file are read into; 0: the attempt's own
 };
 
 // Why an attempt that reads the file out of order read it again in order,
@@ -47,13 +48,13 @@ struct AttemptWork {
     void (*aggregate)(Arena *arena, void *prepared, StationMap *result, MappedFile *file, AttemptReport *report);
 };
 
-// Runs the work on "measurements.txt" as the tool runs it and writes the result
-// line unless silent is 1.
-void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work);
+// Runs the work on the file as the tool runs it and writes the result line
+// unless silent is 1.
+void attempt_frame_run(Arena *arena, AttemptTimings *timings, u32 silent, const AttemptWork *work, FileName file);
 
 // The same run, with the result line kept in the arena instead of written
 // (result_line_capture), where it stays with the attempt's tables.
-ResultLineText *attempt_frame_capture(Arena *arena, const AttemptWork *work);
+ResultLineText *attempt_frame_capture(Arena *arena, const AttemptWork *work, FileName file);
 
 // The work on bytes that are already in memory, without stamps or output: set-up
 // and aggregation into a fresh result table, which stays in the arena.

@@ -34,22 +34,27 @@ s64 temperature_tenths(TemperatureParts parts) {
     return parts.negative ? -tenths : tenths;
 }
 
-// The last ";" or line feed before `end`, or 0 when there is none.
-static u8 input_last_separator_before(const u8 *view, u64 end) {
-    for (u64 at = end; at-- > 0;) {
+// The last ";" or line feed in [begin, end), or 0 when there is none.
+static u8 input_last_separator_between(const u8 *view, u64 begin, u64 end) {
+    for (u64 at = end; at-- > begin;) {
         if (view[at] == ';' || view[at] == '\n') return view[at];
     }
     return 0;
 }
 
 u64 input_line_start_from(const u8 *view, u64 size, u64 from, u64 to) {
+    return input_line_start_after(view, size, 0, from, to);
+}
+
+u64 input_line_start_after(const u8 *view, u64 size, u64 line_start, u64 from, u64 to) {
     if (to > size) to = size;
-    if (from == 0) return 0 < to ? 0 : to;
+    if (from == line_start) return from < to ? from : to;
     // Whether the byte looked at lies after a line's ";", known once the first
     // separator is met: a ";" says so by itself; a line feed before any ";"
-    // needs the last separator before `from` - 1. Only the first line feed of
-    // each call asks, so the bytes that all calls look at before theirs do not
-    // overlap, whatever the input.
+    // needs the last separator before `from` - 1, or, when there is none after
+    // the line start, the line start's own state: a name. Only the first line
+    // feed of each call asks, so the bytes that all calls look at before
+    // theirs do not overlap, whatever the input.
     enum : u32 { STATE_UNKNOWN, STATE_NAME, STATE_TEMPERATURE };
     u32 state = STATE_UNKNOWN;
     for (u64 at = from - 1; at + 1 < to; at += 1) {
@@ -58,7 +63,8 @@ u64 input_line_start_from(const u8 *view, u64 size, u64 from, u64 to) {
             state = STATE_TEMPERATURE;
         } else if (byte == '\n') {
             if (state == STATE_UNKNOWN) {
-                state = input_last_separator_before(view, from - 1) == ';' ? STATE_TEMPERATURE : STATE_NAME;
+                state = input_last_separator_between(view, line_start, from - 1) == ';' ? STATE_TEMPERATURE
+                                                                                        : STATE_NAME;
             }
             if (state == STATE_TEMPERATURE) return at + 1;
         }

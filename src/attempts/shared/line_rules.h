@@ -58,3 +58,8 @@ s64 temperature_tenths(TemperatureParts parts);
 // bytes before them alone: a line feed ends a line exactly when the last ";"
 // or line feed before it is a ";". Reads nothing outside the view's size bytes.
 u64 input_line_start_from(const u8 *view, u64 size, u64 from, u64 to);
+
+// The same when a line start at or before `from` is known, `line_start`: then
+// it reads only [line_start, to), so that a copy of those bytes of the file
+// suffices (`view` is then the copy's address minus its offset in the file).
+u64 input_line_start_after(const u8 *view, u64 size, u64 line_start, u64 from, u64 to);

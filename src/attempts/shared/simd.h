@@ -36,6 +36,12 @@
 //                                    bytes 0 to index kept (simd_keep by
 //                                    simd_mask_through(index), index below 31),
 //                                    from wherever this level has them soonest
+//   simd_extract_bits(value, mask)   the bits of value under the mask's set bits,
+//                                    packed from bit 0 up (pext); a loop of
+//                                    shifts at a level without BMI2, so that
+//                                    code outside the kernels makes tables by it
+//   SIMD_EXTRACT_BITS_FAST           whether that is one instruction, for a body
+//                                    to choose another lookup where it is not
 //   simd_fold_pairs(figures, value)  four doubles at a 32-byte boundary, a count
 //                                    and a sum, a minimum and a negated maximum:
 //                                    one more count, value added to the sum, and

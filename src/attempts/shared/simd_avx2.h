@@ -61,6 +61,10 @@ SIMD_TARGET static inline u64 simd_key_word(const u8 *line, u64 index, SimdBytes
     return _bzhi_u64(simd_word_load(line), (u32)(index * 8 + 8));
 }
 
+static constexpr bool SIMD_EXTRACT_BITS_FAST = true;
+
+SIMD_TARGET static inline u64 simd_extract_bits(u64 value, u64 mask) { return _pext_u64(value, mask); }
+
 // Both pairs in one register and one store, by the baseline's very
 // arithmetic: the count, the sum and the minimum as there, and the negated
 // maximum by the same strict minimum of -value.

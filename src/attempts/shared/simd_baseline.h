@@ -63,6 +63,17 @@ static inline u64 simd_word_through(u64 word, u64 index) { return word & simd_wo
 
 static inline u64 simd_key_word(const u8 *, u64, SimdBytes key) { return (u64)_mm_cvtsi128_si64(key.low); }
 
+static constexpr bool SIMD_EXTRACT_BITS_FAST = false;
+
+// Bit by bit, lowest first: one step per set bit of the mask.
+static inline u64 simd_extract_bits(u64 value, u64 mask) {
+    u64 bits = 0;
+    for (u64 out = 1; mask != 0; mask &= mask - 1, out <<= 1) {
+        if (value & mask & (0 - mask)) bits |= out;
+    }
+    return bits;
+}
+
 // The same additions in the same order as Attempt 01, and the same strict
 // comparisons: of two equal readings, 0.0 and -0.0 included, the first stays
 // (minpd keeps its second operand unless the first is less).

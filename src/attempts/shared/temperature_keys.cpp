@@ -10,9 +10,7 @@ const u64 TEMPERATURE_LINE_KEY_MASKS[129] = {
 };
 static_assert(TEMPERATURE_LINE_KEY_MASK_ZERO + 3 == 4 * 17, "the three masks follow the 68 zeros");
 
-void temperature_table_make(TemperatureTable *table, TemperatureFold *fold) {
-    if (table->made) return;
-    for (TemperatureEntry &entry : table->entries) entry = {TEMPERATURE_NO_KEY, {0.0}};
+void temperature_forms_each(TemperatureFormVisit *visit, void *context) {
     for (u32 negative = 0; negative < 2; negative += 1) {
         for (u32 tens = 0; tens <= 10; tens += 1) {
             for (u32 units_tenths = 0; units_tenths < 100; units_tenths += 1) {
@@ -29,15 +27,31 @@ void temperature_table_make(TemperatureTable *table, TemperatureFold *fold) {
                 for (u32 i = 0; i < length; i += 1) line[7 - length + i] = text[i];
                 u64 word = 0;
                 for (u32 i = 0; i < 8; i += 1) word |= (u64)line[i] << (8 * i);
-                u64 key = word & temperature_line_key_mask(length);
-                TemperatureEntry *entry = (TemperatureEntry *)temperature_table_entry(table->entries, key);
-                // A taken entry would leave this text to the exact path; the
-                // multiplier is chosen so that none is.
-                if (entry->key != TEMPERATURE_NO_KEY) continue;
-                entry->key = key;
-                fold(entry, temperature_parts({text, length}));
+                visit(context, {text, length}, word & temperature_line_key_mask(length));
             }
         }
     }
+}
+
+struct TemperatureTableMaking {
+    TemperatureTable *table;
+    TemperatureFold *fold;
+};
+
+static void temperature_table_add(void *context, StringSlice text, u64 key) {
+    TemperatureTableMaking *making = (TemperatureTableMaking *)context;
+    TemperatureEntry *entry = (TemperatureEntry *)temperature_table_entry(making->table->entries, key);
+    // A taken entry would leave this text to the exact path; the multiplier
+    // is chosen so that none is.
+    if (entry->key != TEMPERATURE_NO_KEY) return;
+    entry->key = key;
+    making->fold(entry, temperature_parts(text));
+}
+
+void temperature_table_make(TemperatureTable *table, TemperatureFold *fold) {
+    if (table->made) return;
+    for (TemperatureEntry &entry : table->entries) entry = {TEMPERATURE_NO_KEY, {0.0}};
+    TemperatureTableMaking making = {table, fold};
+    temperature_forms_each(temperature_table_add, &making);
     table->made = true;
 }

@@ -67,6 +67,11 @@ struct alignas(64) TemperatureTable {
     bool made;
 };
 
+// Calls `visit` for each of the 2,200 texts of the forms with its key, in one
+// fixed order.
+typedef void TemperatureFormVisit(void *context, StringSlice text, u64 key);
+void temperature_forms_each(TemperatureFormVisit *visit, void *context);
+
 // Writes what a table's owner folds for a text into its entry, from the
 // text's parts as the line rules read them, so that an entry is what the
 // exact path would fold too.

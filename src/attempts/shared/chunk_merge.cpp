@@ -1,6 +1,6 @@
 #include "chunk_merge.h"
 
-#include "../shared/mean_certificate.h"
+#include "mean_certificate.h"
 
 enum : u32 {
     // How many stations ahead the merge asks for a table's stations, and half

@@ -1,12 +1,15 @@
 #include "chunk_table.h"
 
-#include "../shared/line_rules.h"
+#include "line_rules.h"
+#include "station_map.h"
 
-ChunkTable chunk_table_create(Arena *arena) {
+ChunkTable chunk_table_create(Arena *arena, ChunkTableNames names) {
     ChunkTable table = {};
+    table.names = names;
+    table.name_limit = names == CHUNK_TABLE_FIRST_NAMES ? (u32)STATION_MAP_CAPACITY : (u32)CHUNK_TABLE_NAME_LIMIT;
     table.slots = (ChunkSlot *)arena_push_aligned(arena, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS, 64);
     table.stations = (ChunkStation *)arena_push(arena, sizeof(ChunkStation) * CHUNK_TABLE_SLOTS);
-    table.occupied = (u32 *)arena_push(arena, sizeof(u32) * CHUNK_TABLE_NAME_LIMIT);
+    table.occupied = (u32 *)arena_push(arena, sizeof(u32) * table.name_limit);
     // Made here, before any worker starts; the kernels read it at its fixed
     // place.
     chunk_temperatures_make();
@@ -59,8 +62,10 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value,
             // At most half the slots are ever taken, so a free one always
             // ends the probe, after few slots.
             if (name.count == 0) return true;
+            bool full = table->station_count == table->name_limit;
+            if (full && table->names == CHUNK_TABLE_FIRST_NAMES) return true;
             if (!claim) return false;
-            if (table->station_count == CHUNK_TABLE_NAME_LIMIT) {
+            if (full) {
                 table->overflowed = 1;
                 return true;
             }

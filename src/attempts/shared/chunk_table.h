@@ -1,20 +1,34 @@
-// The station table of one worker of Attempt 03: it folds the lines of the
-// worker's chunks into it, and the tables of all workers are merged at the end
-// (chunk_merge.h). Since no table sees the whole file, each keeps every name it
-// meets, not only the first 512, with the position of its first line and of
-// the lines that gave its minimum and maximum: those decide, across tables,
-// what Attempt 01 decides by file order. Sums are exact, in tenths.
+// The station table of exact sums that the kernels which read the file in
+// pieces fold their lines into: each worker of Attempts 03 and 05 has one of
+// its own, and the tables are merged at the end (chunk_merge.h); Attempt 04
+// folds the whole file into one. Its kernels fold a piece's lines out of file
+// order, so each table keeps, with every name, the position of its first line
+// and of the lines that gave its minimum and maximum: those decide, across
+// cursors and tables, what Attempt 01 decides by file order. Sums are exact,
+// in tenths.
 #pragma once
 
 #include "../../memory/arena.h"
-#include "../shared/station_key.h"
 #include "chunk_temperatures.h"
+#include "station_key.h"
 
 enum : u32 {
     CHUNK_TABLE_SLOTS = STATION_KEY_HOMES,
-    // Names one table may hold; past that it is marked overflowed and the
-    // attempt reads the file again in order.
+    // Names one table of pieces may hold; past that it is marked overflowed
+    // and the attempt reads the file again in order.
     CHUNK_TABLE_NAME_LIMIT = CHUNK_TABLE_SLOTS / 2,
+};
+
+// Which names a table keeps.
+enum ChunkTableNames : u32 {
+    // Every name of whatever pieces it is given, up to CHUNK_TABLE_NAME_LIMIT;
+    // then it is overflowed.
+    CHUNK_TABLE_EVERY_NAME,
+    // The first STATION_MAP_CAPACITY names of a file that it is given piece
+    // after piece in file order, as Attempt 01 keeps them: the readings of
+    // any later name are dropped, by whichever cursor meets them, since every
+    // name kept lies before every cursor. It never overflows.
+    CHUNK_TABLE_FIRST_NAMES,
 };
 
 // What the per-line path reads and writes, in one cache line. The key is a
@@ -57,6 +71,8 @@ struct ChunkTable {
     ChunkStation *stations;  // CHUNK_TABLE_SLOTS
     u32 *occupied;           // slot numbers in order of claim
     u32 station_count;
+    u32 name_limit;          // of `names`
+    ChunkTableNames names;
     u32 overflowed;          // a name found no room
     u32 kernel_levels_ran;   // a bit (1 << level) for each kernel level that scanned into it
     u64 probes;              // slots that chunk_table_add has read, for the tests
@@ -64,7 +80,7 @@ struct ChunkTable {
 
 // Takes the memory from the arena; chunk_table_clear makes it ready, so that
 // the clearing can run on the thread that uses the table.
-ChunkTable chunk_table_create(Arena *arena);
+ChunkTable chunk_table_create(Arena *arena, ChunkTableNames names);
 void chunk_table_clear(ChunkTable *table);
 
 // The bounds of a minimum and a maximum of `tenths`.
@@ -102,7 +118,8 @@ static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, c
 // its second slot (station_key_second_slot). A new non-empty name claims a
 // slot when `claim` is set: claims come in file order, so a name's claim is
 // its first line in the table. Without `claim` a new name changes nothing and
-// gives false. The empty name is never kept.
+// gives false, unless the table of the first names is full, which drops it.
+// The empty name is never kept.
 bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim);
 
 enum : u64 {

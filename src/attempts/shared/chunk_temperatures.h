@@ -3,16 +3,19 @@
 // (chunk_table.h).
 #pragma once
 
-#include "../shared/temperature_keys.h"
+#include "temperature_keys.h"
 
 enum : u32 {
     // The low bits of a station's running word count its lines; above them is
-    // the sum of their tenths. A chunk holds fewer than 2^26 / 6 lines of the
-    // forms ("a;0.0" and its line feed is the shortest), so the count never
-    // carries into the sum, and the sum, below 2^24 * 999 either way, fits the
-    // 40 bits above the count.
+    // the sum of their tenths. The lines folded between two flushes start
+    // within CHUNK_FLUSH_BYTES, so there are fewer than 2^26 / 6 of the forms
+    // ("a;0.0" and its line feed is the shortest): the count never carries
+    // into the sum, and the sum, below 2^24 * 999 either way, fits the 40 bits
+    // above the count.
     CHUNK_COUNT_BITS = 24,
 };
+
+enum : u64 { CHUNK_FLUSH_BYTES = 1ull << 26 };
 
 // One line of `tenths` as it adds to a running word.
 static inline s64 chunk_reading(s64 tenths) { return (s64)((u64)tenths << CHUNK_COUNT_BITS) + 1; }

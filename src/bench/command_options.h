@@ -1,0 +1,49 @@
+// The words after the command word: options in the long form `--name VALUE`,
+// in any order, and for run the attempt index. One table lists every option
+// with the commands that take it; the parser, its usage errors and the help
+// text all come from it.
+#pragma once
+
+#include "../generate/generate.h"
+#include "../memory/arena.h"
+#include "benchmark_command.h"
+
+// The commands that take options, in the order their words are matched.
+enum Command : u32 {
+    COMMAND_GENERATE,
+    COMMAND_BENCHMARK,
+    COMMAND_RUN,
+    COMMAND_VERIFY,
+    COMMAND_COUNT,
+};
+
+extern const StringSlice command_words[COMMAND_COUNT];
+
+// Upper bounds of the counts of runs, so that a benchmark's timings and its
+// export always fit in memory.
+enum : u32 {
+    COMMAND_OPTIONS_RUNS_MAX = 1000000,
+    COMMAND_OPTIONS_WARMUPS_MAX = 1000000,
+};
+
+struct CommandOptions {
+    // run: the first word that is not an option, read as before (a word that is
+    // not a decimal number selects 0, and so does no word); later words are
+    // ignored, as words are by the other commands.
+    u32 attempt_index;
+    // What each command is asked for: the defaults where no option says
+    // otherwise, the file given by --file in each.
+    FileName file;
+    BenchmarkRequest benchmark;
+    GenerateRequest generate;
+};
+
+// Reads the rest of the command line for the command. 0 when every option is
+// known to the command and has a good value; otherwise the exit code of the
+// usage error, after its one line on standard output: EXIT_INVALID_ARGUMENT,
+// or EXIT_INVALID_ATTEMPT_INDEX for an index past the registry in --attempts,
+// with run's own message.
+u32 command_options_read(Arena *arena, Command command, CommandOptions *options);
+
+// The options' part of the help text, from the table.
+void command_options_help_write(Arena *arena);

@@ -1,0 +1,318 @@
+// The benchmark's exports end to end: a real benchmark of two attempts on a
+// small file, its JSON read by nlohmann's parser and its CSV by libcsv. Each
+// field holds what the run was, the statistics follow from the runs by the
+// stated rules, and the two exports and the summary lines agree.
+#include <csv.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+#include "tool_process.h"
+
+typedef std::vector<std::vector<std::string>> CsvRows;
+
+struct CsvReading {
+    CsvRows rows;
+    std::vector<std::string> row;
+};
+
+static CsvRows export_test_read_csv(const std::string &text) {
+    csv_parser parser;
+    EXPECT_EQ(csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI), 0);
+    // Spaces are data, not padding to trim.
+    csv_set_space_func(&parser, [](unsigned char) { return 0; });
+    CsvReading reading;
+    auto field = [](void *bytes, size_t count, void *data) {
+        ((CsvReading *)data)->row.emplace_back((const char *)bytes, count);
+    };
+    auto end = [](int, void *data) {
+        CsvReading *state = (CsvReading *)data;
+        state->rows.push_back(state->row);
+        state->row.clear();
+    };
+    EXPECT_EQ(csv_parse(&parser, text.data(), text.size(), field, end, &reading), text.size())
+        << csv_strerror(csv_error(&parser));
+    EXPECT_EQ(csv_fini(&parser, field, end, &reading), 0);
+    csv_free(&parser);
+    return reading.rows;
+}
+
+static const char *const INTERVALS[] = {"reading", "output", "overall"};
+static const char *const STATISTICS[] = {"average", "standard_deviation", "min", "p25",
+                                         "median",  "p75",                "p99", "max"};
+
+// A JSON number and a CSV field for the same value, which the tool printed
+// with the same digits.
+static void export_test_same_number(const nlohmann::json &number, const std::string &field) {
+    if (number.is_null()) {
+        EXPECT_EQ(field, "");
+    } else if (number.is_number_unsigned()) {
+        EXPECT_EQ(field, std::to_string(number.get<uint64_t>()));
+    } else {
+        EXPECT_DOUBLE_EQ(std::stod(field), number.get<double>());
+    }
+}
+
+TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
+    const std::vector<std::string> &labels = tool_attempt_labels();
+    ASSERT_GE(labels.size(), 2u);
+    // A comma, a quote on Linux and spaces, which CSV must quote and JSON escape.
+    const std::string name = tool_is_windows() ? "data, here.txt" : "data, \"here\".txt";
+    TempFolder folder;
+    ToolResult made = tool_run({"generate", "--lines", "5000", "--state", "7", "--file", name}, folder.path);
+    ASSERT_EQ(made.exit_code, 0u) << made.out << made.err;
+    const uint64_t bytes = std::filesystem::file_size(folder.file(name));
+
+    time_t before = time(nullptr);
+    ToolResult result = tool_run({"benchmark", "--file", name, "--attempts", "1,0", "--runs", "5", "--warmups", "1",
+                                  "--export-json", "e.json", "--export-csv", "e.csv"},
+                                 folder.path);
+    time_t after = time(nullptr);
+    ASSERT_EQ(result.exit_code, 0u) << result.out << result.err;
+    nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
+
+    EXPECT_EQ(json["schema_version"], 1);
+    EXPECT_EQ(json["tool"]["name"], "stationbench");
+    EXPECT_TRUE(std::regex_match(json["tool"]["version"].get<std::string>(),
+                                 std::regex("[0-9a-f]{40}(-modified)?|unknown")))
+        << json["tool"]["version"];
+    // The date, in UTC, is when the benchmark ran.
+    std::tm date = {};
+    ASSERT_TRUE(strptime(json["date"].get<std::string>().c_str(), "%Y-%m-%dT%H:%M:%SZ", &date)) << json["date"];
+    time_t when = timegm(&date);
+    EXPECT_GE(when, before - 1);
+    EXPECT_LE(when, after + 1);
+    EXPECT_GE(json["machine"]["processor_count"].get<int>(), 1);
+    EXPECT_TRUE(json["machine"]["processor"].is_string() || json["machine"]["processor"].is_null());
+    const double rate = json["machine"]["ticks_per_second"].get<double>();
+    EXPECT_GT(rate, 0);
+    EXPECT_EQ(json["file"]["path"], tool_argument_text(name));
+    EXPECT_EQ(json["file"]["bytes"], bytes);
+    EXPECT_TRUE(json["file"]["lines"].is_null());
+    EXPECT_EQ(json["warmup_runs"], 1);
+    EXPECT_EQ(json["measured_runs"], 5);
+
+    // In the order asked for, each with its runs and statistics.
+    const nlohmann::json &attempts = json["attempts"];
+    ASSERT_EQ(attempts.size(), 2u);
+    EXPECT_EQ(attempts[0]["index"], 1);
+    EXPECT_EQ(attempts[0]["label"], labels[1]);
+    EXPECT_EQ(attempts[1]["index"], 0);
+    EXPECT_EQ(attempts[1]["label"], labels[0]);
+    unsigned uncached = 0;
+    std::map<int, double> medians;
+    for (const nlohmann::json &attempt : attempts) {
+        SCOPED_TRACE(attempt["label"].get<std::string>());
+        ASSERT_EQ(attempt["runs"].size(), 5u);
+        for (const char *interval : INTERVALS) {
+            SCOPED_TRACE(interval);
+            std::vector<uint64_t> ticks;
+            for (size_t run = 0; run < 5; run += 1) {
+                const nlohmann::json &entry = attempt["runs"][run];
+                EXPECT_EQ(entry["run"], run);
+                ticks.push_back(entry[interval]["ticks"].get<uint64_t>());
+                EXPECT_NEAR(entry[interval]["seconds"].get<double>(), (double)ticks.back() / rate, 1e-9);
+            }
+            // Sorted, the percentiles at floor(fraction × 5): 1, 2, 3 and 4.
+            std::vector<uint64_t> sorted = ticks;
+            std::sort(sorted.begin(), sorted.end());
+            uint64_t sum = 0;
+            for (uint64_t value : ticks) sum += value;
+            const nlohmann::json &statistics = attempt["statistics"][interval];
+            EXPECT_EQ(statistics["average"]["ticks"], sum / 5);
+            EXPECT_EQ(statistics["min"]["ticks"], sorted[0]);
+            EXPECT_EQ(statistics["p25"]["ticks"], sorted[1]);
+            EXPECT_EQ(statistics["median"]["ticks"], sorted[2]);
+            EXPECT_EQ(statistics["p75"]["ticks"], sorted[3]);
+            EXPECT_EQ(statistics["p99"]["ticks"], sorted[4]);
+            EXPECT_EQ(statistics["max"]["ticks"], sorted[4]);
+            double mean = (double)sum / 5;
+            double squares = 0;
+            for (uint64_t value : ticks) squares += ((double)value - mean) * ((double)value - mean);
+            EXPECT_NEAR(statistics["standard_deviation"]["ticks"].get<double>(), std::sqrt(squares / 4), 0.01);
+        }
+        medians[attempt["index"].get<int>()] = attempt["statistics"]["overall"]["median"]["ticks"].get<double>();
+        for (const nlohmann::json &entry : attempt["runs"]) {
+            if (tool_is_windows()) {
+                // The system does not tell.
+                EXPECT_TRUE(entry["cached"].is_null());
+                EXPECT_TRUE(entry["cached_fraction"].is_null());
+                continue;
+            }
+            ASSERT_TRUE(entry["cached"].is_boolean());
+            double fraction = entry["cached_fraction"].get<double>();
+            EXPECT_EQ(entry["cached"].get<bool>(), fraction == 1.0);
+            EXPECT_GE(fraction, 0.0);
+            EXPECT_LE(fraction, 1.0);
+            if (!entry["cached"].get<bool>()) uncached += 1;
+        }
+    }
+    // The ratios of the median Overall durations.
+    double slowest = std::max(medians[0], medians[1]);
+    for (const nlohmann::json &attempt : attempts) {
+        double median = medians[attempt["index"].get<int>()];
+        EXPECT_NEAR(attempt["speedup_over_attempt_01"].get<double>(), medians[0] / median, 1e-5);
+        EXPECT_NEAR(attempt["speedup_over_slowest"].get<double>(), slowest / median, 1e-5);
+    }
+
+    // Standard error says so exactly when a run began without the whole file
+    // in the page cache.
+    if (uncached == 0) {
+        EXPECT_EQ(result.err, "");
+    } else {
+        EXPECT_EQ(result.err, "Warning: " + std::to_string(uncached) + " of 10 measured runs began with " + name +
+                                  " not wholly in the page cache, so their times include reading from the disk.\n");
+    }
+
+    // The summary lines' seconds are the averages' seconds.
+    std::regex summary("(.+) - Average [^(]+\\(([0-9.]+)s - ");
+    for (size_t place = 0; place < 2; place += 1) {
+        std::smatch match;
+        std::string label = attempts[place]["label"];
+        size_t at = result.out.find(label + " - Average");
+        ASSERT_NE(at, std::string::npos);
+        std::string line = result.out.substr(at, result.out.find('\n', at) - at);
+        ASSERT_TRUE(std::regex_search(line, match, summary)) << line;
+        EXPECT_NEAR(std::stod(match[2]), attempts[place]["statistics"]["overall"]["average"]["seconds"].get<double>(),
+                    1e-6);
+    }
+
+    // The CSV: one table with the header's columns, a row per run and per
+    // statistic of each attempt, and every value as in the JSON.
+    CsvRows rows = export_test_read_csv(folder.read("e.csv"));
+    const std::vector<std::string> header = {
+        "schema_version", "date",          "tool_version",   "processor",     "processor_count",
+        "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "warmup_runs",
+        "measured_runs",  "attempt_index", "attempt_label",  "row",           "run",
+        "reading_ticks",  "reading_seconds", "output_ticks", "output_seconds", "overall_ticks",
+        "overall_seconds", "cached",       "cached_fraction", "speedup_over_attempt_01", "speedup_over_slowest",
+    };
+    ASSERT_EQ(rows.size(), 1u + 2 * (5 + 8));
+    EXPECT_EQ(rows[0], header);
+    std::map<std::string, size_t> column;
+    for (size_t i = 0; i < header.size(); i += 1) column[header[i]] = i;
+    for (size_t r = 1; r < rows.size(); r += 1) {
+        const std::vector<std::string> &row = rows[r];
+        SCOPED_TRACE(r);
+        ASSERT_EQ(row.size(), header.size());
+        EXPECT_EQ(row[column["schema_version"]], "1");
+        EXPECT_EQ(row[column["date"]], json["date"]);
+        EXPECT_EQ(row[column["tool_version"]], json["tool"]["version"]);
+        EXPECT_EQ(row[column["processor"]], json["machine"]["processor"].is_null() ? "" : json["machine"]["processor"]);
+        EXPECT_EQ(row[column["processor_count"]], std::to_string(json["machine"]["processor_count"].get<int>()));
+        export_test_same_number(json["machine"]["ticks_per_second"], row[column["ticks_per_second"]]);
+        EXPECT_EQ(row[column["file_path"]], tool_argument_text(name));
+        EXPECT_EQ(row[column["file_bytes"]], std::to_string(bytes));
+        EXPECT_EQ(row[column["file_lines"]], "");
+        EXPECT_EQ(row[column["warmup_runs"]], "1");
+        EXPECT_EQ(row[column["measured_runs"]], "5");
+        size_t place = (r - 1) / 13;
+        const nlohmann::json &attempt = attempts[place];
+        EXPECT_EQ(row[column["attempt_index"]], std::to_string(attempt["index"].get<int>()));
+        EXPECT_EQ(row[column["attempt_label"]], attempt["label"]);
+        export_test_same_number(attempt["speedup_over_attempt_01"], row[column["speedup_over_attempt_01"]]);
+        export_test_same_number(attempt["speedup_over_slowest"], row[column["speedup_over_slowest"]]);
+        size_t within = (r - 1) % 13;
+        if (within < 5) {
+            const nlohmann::json &entry = attempt["runs"][within];
+            EXPECT_EQ(row[column["row"]], "run");
+            EXPECT_EQ(row[column["run"]], std::to_string(within));
+            for (const char *interval : INTERVALS) {
+                export_test_same_number(entry[interval]["ticks"], row[column[std::string(interval) + "_ticks"]]);
+                export_test_same_number(entry[interval]["seconds"], row[column[std::string(interval) + "_seconds"]]);
+            }
+            EXPECT_EQ(row[column["cached"]],
+                      entry["cached"].is_null() ? "" : (entry["cached"].get<bool>() ? "true" : "false"));
+            export_test_same_number(entry["cached_fraction"], row[column["cached_fraction"]]);
+        } else {
+            const char *statistic = STATISTICS[within - 5];
+            EXPECT_EQ(row[column["row"]], statistic);
+            EXPECT_EQ(row[column["run"]], "");
+            for (const char *interval : INTERVALS) {
+                const nlohmann::json &value = attempt["statistics"][interval][statistic];
+                export_test_same_number(value["ticks"], row[column[std::string(interval) + "_ticks"]]);
+                export_test_same_number(value["seconds"], row[column[std::string(interval) + "_seconds"]]);
+            }
+            EXPECT_EQ(row[column["cached"]], "");
+        }
+    }
+}
+
+// Without an export, nothing is written but what the command prints. The
+// export's file is made before the runs, so a benchmark that fails in a run
+// leaves it empty: never a part of an export.
+TEST(BenchmarkExportEndToEnd, FilesMadeWithAndWithoutTheOption) {
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\n");
+    ToolResult result = tool_run({"benchmark", "--runs", "1", "--warmups", "0"}, folder.path);
+    EXPECT_EQ(result.exit_code, 0u);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"measurements.txt"});
+
+    ToolResult failed = tool_run({"benchmark", "--file", "nope.txt", "--export-json", "e.json"}, folder.path);
+    EXPECT_EQ(failed.exit_code, tool_visible_exit_code(2));
+    EXPECT_TRUE(std::filesystem::exists(folder.file("e.json")));
+    EXPECT_EQ(folder.read("e.json"), "");
+}
+
+// Whether any page of the file is in the page cache now.
+static bool export_test_any_page_cached(const std::string &path) {
+    int file = open(path.c_str(), O_RDONLY);
+    off_t size = lseek(file, 0, SEEK_END);
+    void *view = mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, file, 0);
+    long page = sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> pages(((size_t)size + page - 1) / page);
+    bool any = mincore(view, (size_t)size, pages.data()) != 0;
+    for (unsigned char state : pages) any = any || (state & 1);
+    munmap(view, (size_t)size);
+    close(file);
+    return any;
+}
+
+// A file whose pages the system has dropped: the first measured run begins
+// with none of it cached, which the export and the warning say; the run reads
+// it in, so the next begins with all of it.
+TEST(BenchmarkExportEndToEnd, ARunThatBeganWithTheFileOutOfTheCache) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows does not tell which pages of a file it caches";
+    TempFolder folder;
+    std::string lines;
+    while (lines.size() < (1u << 20)) lines += "Tirana;10.8\nAnkara;-3.5\n";
+    folder.write("cold.txt", lines);
+    int file = open(folder.file("cold.txt").c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    // Written out first, since dirty pages cannot be dropped.
+    fsync(file);
+    posix_fadvise(file, 0, 0, POSIX_FADV_DONTNEED);
+    close(file);
+    if (export_test_any_page_cached(folder.file("cold.txt"))) GTEST_SKIP() << "the system kept the pages";
+
+    ToolResult result = tool_run({"benchmark", "--file", "cold.txt", "--attempts", "0", "--warmups", "0", "--runs", "2",
+                                  "--export-json", "e.json"},
+                                 folder.path);
+    ASSERT_EQ(result.exit_code, 0u) << result.err;
+    EXPECT_EQ(result.err, "Warning: 1 of 2 measured runs began with cold.txt not wholly in the page cache, so their "
+                          "times include reading from the disk.\n");
+    // Nothing on standard output changes.
+    EXPECT_EQ(result.out.find("Warning"), std::string::npos);
+    nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
+    const nlohmann::json &runs = json["attempts"][0]["runs"];
+    EXPECT_EQ(runs[0]["cached"], false);
+    EXPECT_DOUBLE_EQ(runs[0]["cached_fraction"].get<double>(), 0.0);
+    EXPECT_EQ(runs[1]["cached"], true);
+    EXPECT_DOUBLE_EQ(runs[1]["cached_fraction"].get<double>(), 1.0);
+}

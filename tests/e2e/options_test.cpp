@@ -1,0 +1,265 @@
+// The options after the command word, end to end: one table of command lines
+// with the output, the error text and the exit code that each must give, for
+// every option's main path and its usage errors; files of any name on Linux;
+// and the help text's list of options.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "temp_folder.h"
+#include "tool_process.h"
+
+// A tick count in the metric form, with the space before the unit letter that
+// the benchmark's summary has.
+static const std::string TICKS = "[0-9]+(\\.[0-9]{5})? [kMGT]?";
+
+static const std::string TIMINGS =
+    "Reading - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n"
+    "Output - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n"
+    "Overall - [0-9]+(\\.[0-9]{5}[kMGT])? ticks - [0-9]+\\.[0-9]{6}s - [0-9]+\\.[0-9]{6}ms\n";
+
+// Text for a regular expression that matches it literally.
+static std::string literal(const std::string &text) {
+    static const std::regex special("[.^$|()\\[\\]{}*+?\\\\]");
+    return std::regex_replace(text, special, "\\$&");
+}
+
+static std::string summary(const std::string &label) {
+    return literal(label) + " - Average " + TICKS +
+           " ticks \\([0-9.]+s - [0-9.]+ms - [0-9.]+us\\)\\(min: " + TICKS + ", 25%: " + TICKS + ", median: " + TICKS +
+           ", 75%: " + TICKS + ", 99%: " + TICKS + ", max: " + TICKS + "\\)\n";
+}
+
+// The output of a benchmark of the attempts with these labels, warm-ups and runs.
+static std::string benchmark_output(const std::vector<std::string> &labels, unsigned warmups, unsigned runs) {
+    std::string out;
+    for (const std::string &label : labels) {
+        for (unsigned i = 0; i < warmups; i += 1) out += literal(label + " - Warmup #" + std::to_string(i) + "\n");
+        for (unsigned i = 0; i < runs; i += 1) out += literal(label + " - Benchmark Run #" + std::to_string(i) + "\n");
+        out += summary(label);
+    }
+    out += "Benchmarks done!\n\n\n";
+    for (const std::string &label : labels) out += summary(label);
+    return out;
+}
+
+static std::string invalid_option(const std::string &option, const std::string &command, const std::string &valid) {
+    return literal("Invalid option \"" + option + "\" for " + command + " - Has to be " + valid + ".\n");
+}
+
+static std::string missing_value(const std::string &option, const std::string &command, const std::string &expected) {
+    return literal("Missing value of option \"" + option + "\" for " + command + " - Has to be " + expected + ".\n");
+}
+
+static std::string invalid_value(const std::string &value, const std::string &option, const std::string &command,
+                                 const std::string &expected) {
+    return literal("Invalid value \"" + value + "\" of option \"" + option + "\" for " + command + " - Has to be " +
+                   expected + ".\n");
+}
+
+static std::string fatal_on(const std::string &path, uint32_t code) {
+    return "Program terminated due to a fatal error on \"" + path + "\": " + tool_system_error_text(code);
+}
+
+static const char FILE_TEXT[] = "the name or path of a file";
+static const char RUNS_TEXT[] = "a number of runs from 1 to 1000000";
+static const char WARMUPS_TEXT[] = "a number of runs from 0 to 1000000";
+static const char ATTEMPTS_TEXT[] = "attempt indices separated by commas, each at most once";
+static const char LINES_TEXT[] = "a number of lines from 0 to 18446744073709551615";
+static const char STATE_TEXT[] =
+    "a number from 0 to 18446744073709551615, or 0x and at most 16 hexadecimal digits";
+static const char BENCHMARK_OPTIONS[] =
+    "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--export-json\", or \"--export-csv\"";
+static const char GENERATE_OPTIONS[] = "\"--file\", \"--lines\", or \"--state\"";
+
+struct OptionCase {
+    std::vector<std::string> arguments;
+    std::string out;  // a regular expression for the whole standard output
+    std::string err;  // the whole standard error
+    uint32_t code;
+    // A file that the command must leave, and its whole contents.
+    std::string made_file = "";
+    std::string made_text = "";
+};
+
+TEST(Options, CommandLinesAndTheirOutcomes) {
+    const std::vector<std::string> &labels = tool_attempt_labels();
+    ASSERT_GE(labels.size(), 2u);
+    const std::string last = std::to_string(labels.size() - 1);
+    const std::string past = std::to_string(labels.size());
+    const std::string running = "Running Attempt index ";
+    // Windows has its own code for a folder that is not there.
+    const uint32_t no_folder = tool_is_windows() ? 3 : 2;
+    const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
+    std::string verify_agrees;
+    for (size_t index = 1; index < labels.size(); index += 1) {
+        verify_agrees += labels[index] + " - same result line as Attempt 01\n";
+    }
+    const OptionCase cases[] = {
+        // run --file: the file and the index in either order, the first word
+        // that is no option the index, a file named with a space.
+        {{"run", "--file", "other.txt"}, literal(running + "0...\n{b=2.0/2.0/2.0}\n") + TIMINGS, "", 0},
+        {{"run", "1", "--file", "other.txt"}, literal(running + "1...\n{b=2.0/2.0/2.0}\n") + TIMINGS, "", 0},
+        {{"run", "--file", "other.txt", "1", "2"}, literal(running + "1...\n{b=2.0/2.0/2.0}\n") + TIMINGS, "", 0},
+        {{"run", "x", "--file", "with space.txt"}, literal(running + "0...\n{c=3.0/3.0/3.0}\n") + TIMINGS, "", 0},
+        {{"run", past, "--file", "other.txt"},
+         literal("Invalid Attempt index " + past + " - Valid attempts are from 0 to " + last + "\n"), "", 0x20000004},
+        {{"run", "--file", "nope.txt"}, literal(running + "0...\n"), fatal_on("nope.txt", 2), 2},
+        {{"run", "--file"}, missing_value("--file", "run", FILE_TEXT), "", 0x20000003},
+        {{"run", "--file", "--file", "x"}, missing_value("--file", "run", FILE_TEXT), "", 0x20000003},
+        {{"run", "--file", ""}, invalid_value("\"\"", "--file", "run", FILE_TEXT), "", 0x20000003},
+        {{"run", "--file", "a", "--file", "b"},
+         literal("Repeated option \"--file\" for run - Has to be given once.\n"), "", 0x20000003},
+        {{"run", "--runs", "3"}, invalid_option("--runs", "run", "\"--file\""), "", 0x20000003},
+        {{"run", "0", "--File", "other.txt"}, invalid_option("--File", "run", "\"--file\""), "", 0x20000003},
+        {{"run", "--"}, invalid_option("--", "run", "\"--file\""), "", 0x20000003},
+
+        // benchmark: the attempts in the order given, the runs and warm-ups,
+        // the file.
+        {{"benchmark", "--attempts", "1", "--runs", "2", "--warmups", "1", "--file", "other.txt"},
+         benchmark_output({labels[1]}, 1, 2), "", 0},
+        {{"benchmark", "--warmups", "0", "--runs", "1", "--attempts", "1,0"},
+         benchmark_output({labels[1], labels[0]}, 0, 1), "", 0},
+        {{"benchmark", "--runs", "3", "--warmups", "0", "--attempts", "0", "words", "after"},
+         benchmark_output({labels[0]}, 0, 3), "", 0},
+        {{"benchmark", "--file", "nope.txt", "--warmups", "0", "--runs", "1"},
+         literal(labels[0] + " - Benchmark Run #0\n"), fatal_on("nope.txt", 2), 2},
+        {{"benchmark", "--runs", "0"}, invalid_value("0", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--runs", "1000001"}, invalid_value("1000001", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--runs", "-1"}, invalid_value("-1", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--runs", "3x"}, invalid_value("3x", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--runs", "0x10"}, invalid_value("0x10", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--runs", "18446744073709551617"},
+         invalid_value("18446744073709551617", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--runs"}, missing_value("--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--runs", "--warmups", "1"}, missing_value("--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
+        {{"benchmark", "--warmups", "1000001"},
+         invalid_value("1000001", "--warmups", "benchmark", WARMUPS_TEXT), "", 0x20000003},
+        {{"benchmark", "--warmups", ""}, invalid_value("\"\"", "--warmups", "benchmark", WARMUPS_TEXT), "", 0x20000003},
+        {{"benchmark", "--attempts", "1,1"}, invalid_value("1,1", "--attempts", "benchmark", ATTEMPTS_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--attempts", "0,"}, invalid_value("0,", "--attempts", "benchmark", ATTEMPTS_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--attempts", ",0"}, invalid_value(",0", "--attempts", "benchmark", ATTEMPTS_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--attempts", "0;1"}, invalid_value("0;1", "--attempts", "benchmark", ATTEMPTS_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--attempts", "4294967296"},
+         invalid_value("4294967296", "--attempts", "benchmark", ATTEMPTS_TEXT), "", 0x20000003},
+        // An index past the registry is refused as run refuses it.
+        {{"benchmark", "--attempts", "0," + past},
+         literal("Invalid Attempt index " + past + " - Valid attempts are from 0 to " + last + "\n"), "", 0x20000004},
+        {{"benchmark", "--attempts", "1", "--attempts", "1"},
+         literal("Repeated option \"--attempts\" for benchmark - Has to be given once.\n"), "", 0x20000003},
+        {{"benchmark", "--lines", "5"}, invalid_option("--lines", "benchmark", BENCHMARK_OPTIONS), "", 0x20000003},
+        {{"benchmark", "--export-json"}, missing_value("--export-json", "benchmark", FILE_TEXT), "", 0x20000003},
+        {{"benchmark", "--export-csv", ""}, invalid_value("\"\"", "--export-csv", "benchmark", FILE_TEXT), "",
+         0x20000003},
+        // An export that cannot be made is refused before any run.
+        {{"benchmark", "--export-json", no_such}, "", fatal_on(no_such, no_folder), no_folder},
+        {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(no_such, no_folder), no_folder},
+
+        // verify --file: every attempt over that file.
+        {{"verify", "--file", "other.txt"}, literal(verify_agrees), "", 0},
+        {{"verify", "--file", "nope.txt"}, "", fatal_on("nope.txt", 2), 2},
+        {{"verify", "--runs", "1"}, invalid_option("--runs", "verify", "\"--file\""), "", 0x20000003},
+        {{"verify", "--file"}, missing_value("--file", "verify", FILE_TEXT), "", 0x20000003},
+
+        // generate: the lines from a state, into a file of any name; words that
+        // are no options ignored as before.
+        {{"generate", "--lines", "2", "--state", "1", "--file", "gen.txt"},
+         "Written 0 lines of measurements\\.\nWritten 2 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0,
+         "gen.txt", "Tirana;10.8\nGeorge Town;32.5\n"},
+        {{"generate", "--state", "0x1", "--lines", "3", "--file", "hex.txt"},
+         "Written 0 lines of measurements\\.\nWritten 3 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0,
+         "hex.txt", "Tirana;10.8\nGeorge Town;32.5\nAnkara;16.6\n"},
+        // State 0 stays 0: every line is the table's first station at its mean.
+        {{"generate", "1000", "--lines", "2", "--state", "0", "--file", "zero.txt"},
+         "Written 0 lines of measurements\\.\nWritten 2 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0,
+         "zero.txt", "Abha;13.0\nAbha;13.0\n"},
+        {{"generate", "--lines", "0", "--file", "empty.txt"},
+         "Written 0 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0, "empty.txt", ""},
+        {{"generate", "--lines", "x"}, invalid_value("x", "--lines", "generate", LINES_TEXT), "", 0x20000003},
+        {{"generate", "--lines", "18446744073709551616"},
+         invalid_value("18446744073709551616", "--lines", "generate", LINES_TEXT), "", 0x20000003},
+        {{"generate", "--state", "0x"}, invalid_value("0x", "--state", "generate", STATE_TEXT), "", 0x20000003},
+        {{"generate", "--state", "0x10000000000000000"},
+         invalid_value("0x10000000000000000", "--state", "generate", STATE_TEXT), "", 0x20000003},
+        {{"generate", "--state", "-1"}, invalid_value("-1", "--state", "generate", STATE_TEXT), "", 0x20000003},
+        {{"generate", "--state"}, missing_value("--state", "generate", STATE_TEXT), "", 0x20000003},
+        {{"generate", "--runs", "1"}, invalid_option("--runs", "generate", GENERATE_OPTIONS), "", 0x20000003},
+        {{"generate", "--lines", "1", "--lines", "2"},
+         literal("Repeated option \"--lines\" for generate - Has to be given once.\n"), "", 0x20000003},
+        // Where no folder is, Linux refuses the partial file beside the one
+        // asked for, and Windows the file itself, already when it asks
+        // whether it may be replaced: the name in the message is the one refused.
+        {{"generate", "--lines", "1", "--file", no_such}, "",
+         fatal_on(tool_is_windows() ? no_such : no_such + ".partial", no_folder), no_folder},
+    };
+    TempFolder folder;
+    for (const OptionCase &test_case : cases) {
+        std::string line;
+        for (const std::string &argument : test_case.arguments) line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
+        folder.write("measurements.txt", "a;1.0\n");
+        folder.write("other.txt", "b;2.0\n");
+        folder.write("with space.txt", "c;3.0\n");
+        ToolResult result = tool_run(test_case.arguments, folder.path);
+        EXPECT_TRUE(result.exited);
+        EXPECT_TRUE(std::regex_match(result.out, std::regex(test_case.out))) << result.out;
+        EXPECT_EQ(result.err, test_case.err);
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(test_case.code));
+        if (!test_case.made_file.empty()) {
+            EXPECT_EQ(folder.read(test_case.made_file), test_case.made_text);
+            EXPECT_FALSE(std::filesystem::exists(folder.file(test_case.made_file + ".partial")));
+        }
+        // A refused command line touches no file.
+        if (test_case.code == 0x20000003 || test_case.code == 0x20000004) {
+            EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
+        }
+    }
+}
+
+// A file of any name that Linux allows comes to the tool byte for byte, as
+// the path of the file read, written and named in a message.
+TEST(Options, FileOfAnyName) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows file names hold no quote, and its arguments are one line";
+    const char *names[] = {
+        "a\"b.txt", "\"quoted\"", "back\\slash", "ends in \\", "\\\"", "tab\there", "two  spaces", "-dash",
+        "\xc3\xa9t\xc3\xa9.txt", "semi;colon", "a\"b c\"d", "\"",
+    };
+    TempFolder folder;
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        ToolResult made = tool_run({"generate", "--lines", "2", "--state", "1", "--file", name}, folder.path);
+        EXPECT_EQ(made.exit_code, 0u) << made.out << made.err;
+        EXPECT_EQ(folder.read(name), "Tirana;10.8\nGeorge Town;32.5\n");
+        ToolResult read = tool_run({"run", "--file", name}, folder.path);
+        EXPECT_EQ(read.exit_code, 0u) << read.err;
+        EXPECT_EQ(read.out.substr(0, read.out.find('\n', 30) + 1),
+                  "Running Attempt index 0...\n{Tirana=10.8/10.8/10.8, George Town=32.5/32.5/32.5}\n");
+        std::string missing = std::string(name) + ".gone";
+        ToolResult gone = tool_run({"run", "--file", missing}, folder.path);
+        EXPECT_EQ(gone.err, fatal_on(missing, 2));
+    }
+}
+
+// The help text lists every option with its value and the commands that take it.
+TEST(Options, HelpListsTheOptions) {
+    TempFolder folder;
+    ToolResult result = tool_run({"help"}, folder.path);
+    EXPECT_EQ(result.exit_code, 0u);
+    const char *options[][2] = {
+        {"--file PATH", "generate, benchmark, run, verify:"}, {"--attempts LIST", "benchmark:"},
+        {"--runs N", "benchmark:"},                  {"--warmups N", "benchmark:"},
+        {"--export-json PATH", "benchmark:"},        {"--export-csv PATH", "benchmark:"},
+        {"--lines N", "generate:"},                  {"--state S", "generate:"},
+    };
+    for (const auto &option : options) {
+        std::regex line("\n  " + literal(option[0]) + " +" + literal(option[1]) + "\n");
+        EXPECT_TRUE(std::regex_search(result.out, line)) << option[0];
+    }
+}
