@@ -23,7 +23,7 @@ GuardedBytes::GuardedBytes(const u8 *data, u64 count, GuardPlacement placement) 
         return;
     }
     u8 *start = placement == GUARD_AFTER ? pages + page + data_pages * page - count : pages + page;
-    for (u64 i = 0; i < count; i += 1) start[i] = data[i];
+    if (count) memcpy(start, data, count);
     bytes = start;
     size = count;
 }
@@ -116,26 +116,79 @@ static std::string differential_slot_difference(const StationMap *expected, cons
     return "";
 }
 
+static bool differential_same_bits(f64 a, f64 b) { return memcmp(&a, &b, sizeof(f64)) == 0; }
+
+// Whether the tables hold, slot by slot, the same names and counts and the
+// same bits of minimum and maximum, and means of the same text; with
+// `bit_for_bit` the same bits of sum too. Then their result lines are equal,
+// as the same function makes them from the slots in order, and nothing but a
+// differing mean needs formatting. False does not mean that the lines differ:
+// names that differ after a NUL print the same, for instance.
+static bool differential_slots_agree(const StationMap *expected, const StationMap *actual, bool bit_for_bit) {
+    if (expected->capacity != actual->capacity) return false;
+    for (u32 i = 0; i < expected->capacity; i += 1) {
+        const StationStats *a = &expected->slots[i];
+        const StationStats *b = &actual->slots[i];
+        if (a->name.count != b->name.count) return false;
+        if (a->name.count == 0) continue;
+        if (memcmp(a->name.bytes, b->name.bytes, a->name.count) != 0 || a->count != b->count ||
+            !differential_same_bits(a->min, b->min) || !differential_same_bits(a->max, b->max)) {
+            return false;
+        }
+        if (differential_same_bits(a->sum, b->sum)) continue;
+        if (bit_for_bit) return false;
+        // As result_line_emit makes and prints the mean.
+        f64 mean_a = a->sum / (f64)a->count;
+        f64 mean_b = b->sum / (f64)b->count;
+        if (!differential_same_bits(mean_a, mean_b) &&
+            differential_format("%.1f", mean_a) != differential_format("%.1f", mean_b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string differential_compare(const StationMap *expected, const StationMap *actual, bool bit_for_bit) {
+    if (differential_slots_agree(expected, actual, bit_for_bit)) return "";
     std::string expected_line = differential_result_line(expected);
     std::string actual_line = differential_result_line(actual);
     if (expected_line != actual_line) return differential_line_difference(expected_line, actual_line);
     return bit_for_bit ? differential_slot_difference(expected, actual) : "";
 }
 
-// ---- every attempt, every shape and kernel level, both placements ---------------
+// ---- every attempt at every kernel level, in the plan's shapes and placements ---
 
 static std::string differential_label(const Attempt *attempt) {
     return std::string((const char *)attempt->label.bytes, attempt->label.count);
 }
 
-std::vector<std::string> differential_check(const std::string &input) {
+static std::string differential_shape_name(const AttemptShape *shape, const AttemptOptions *options) {
+    std::string name = shape->what;
+    if (options->chunk_bytes != shape->chunk_bytes) {
+        name += " (chunks of " + std::to_string(options->chunk_bytes) + " bytes)";
+    }
+    return name;
+}
+
+// Asked of the processor once: each question runs CPUID, which a virtual
+// machine may trap, and the fuzzer asks for every input.
+static bool differential_level_supported(u32 level) {
+    static u32 supported_bits = ~0u;
+    if (supported_bits == ~0u) {
+        supported_bits = 0;
+        for (u32 l = 0; l < KERNEL_LEVEL_COUNT; l += 1) supported_bits |= (u32)kernel_level_supported(l) << l;
+    }
+    return (supported_bits >> level) & 1;
+}
+
+std::vector<std::string> differential_run(const std::string &input, const DifferentialPlan *plan) {
     std::vector<std::string> differences;
     Arena *arena = differential_arena();
-    static const GuardPlacement placements[] = {GUARD_AFTER, GUARD_BEFORE};
-    static const char *placement_names[] = {"inaccessible page after", "inaccessible page before"};
-    for (u32 p = 0; p < 2; p += 1) {
-        GuardedBytes guarded((const u8 *)input.data(), input.size(), placements[p]);
+    static const char *placement_names[GUARD_PLACEMENT_COUNT] = {"inaccessible page after",
+                                                                 "inaccessible page before"};
+    for (u32 p = 0; p < GUARD_PLACEMENT_COUNT; p += 1) {
+        if ((plan->placements & (1u << p)) == 0) continue;
+        GuardedBytes guarded((const u8 *)input.data(), input.size(), (GuardPlacement)p);
         if (!guarded.bytes) {
             differences.push_back("cannot reserve guarded pages");
             break;
@@ -146,32 +199,44 @@ std::vector<std::string> differential_check(const std::string &input) {
         StationMap expected =
             attempt_work_aggregate(arena, attempt_registry[0].work, guarded.bytes, guarded.size, &as_the_tool_runs,
                                    &report);
+        // The comparisons format a line only where the slots differ; the
+        // output function still meets every input's names.
+        differential_result_line(&expected);
         for (u32 a = 1; a < attempt_registry_size; a += 1) {
             const Attempt *attempt = &attempt_registry[a];
             // An attempt without kernels runs once per shape, at no level.
             u32 level_count = attempt->runs_kernels ? KERNEL_LEVEL_COUNT : 1;
             for (u32 level = 0; level < level_count; level += 1) {
-                if (attempt->runs_kernels && !kernel_level_supported(level)) continue;
+                if (attempt->runs_kernels && !differential_level_supported(level)) continue;
                 for (u32 shape = 0; shape < attempt->shape_count; shape += 1) {
-                    u64 limit = attempt->shapes[shape].input_bytes_limit;
+                    if (plan->shapes[a] != DIFFERENTIAL_EVERY_SHAPE && plan->shapes[a] != shape) continue;
+                    const AttemptShape *row_shape = &attempt->shapes[shape];
+                    u64 limit = row_shape->input_bytes_limit;
                     if (limit != 0 && input.size() > limit) continue;
                     AttemptOptions options = {};
                     options.kernel_level = attempt->runs_kernels ? &KERNEL_LEVELS[level] : nullptr;
-                    options.workers = attempt->shapes[shape].workers;
-                    options.chunk_bytes = attempt->shapes[shape].chunk_bytes;
-                    options.buffer_bytes = attempt->shapes[shape].buffer_bytes;
-                    std::string run_name = differential_label(attempt) + ", " + attempt->shapes[shape].what +
-                                           (options.kernel_level ? std::string(", kernel ") + options.kernel_level->name
-                                                                 : std::string()) +
-                                           ", " + placement_names[p] + ": ";
+                    options.workers = row_shape->workers;
+                    options.chunk_bytes = row_shape->chunk_bytes;
+                    options.buffer_bytes = row_shape->buffer_bytes;
+                    // 0 leaves the size to the attempt.
+                    if (options.chunk_bytes != 0 && options.chunk_bytes < plan->chunk_bytes_floor) {
+                        options.chunk_bytes = plan->chunk_bytes_floor;
+                    }
+                    // Named only for a difference: most runs have none.
+                    auto run_name = [&]() {
+                        return differential_label(attempt) + ", " + differential_shape_name(row_shape, &options) +
+                               (options.kernel_level ? std::string(", kernel ") + options.kernel_level->name
+                                                     : std::string()) +
+                               ", " + placement_names[p] + ": ";
+                    };
                     ArenaScratch run = arena_scratch_begin(arena);
                     StationMap actual =
                         attempt_work_aggregate(arena, attempt->work, guarded.bytes, guarded.size, &options, &report);
                     std::string difference = differential_compare(&expected, &actual, attempt->adds_in_file_order);
-                    if (!difference.empty()) differences.push_back(run_name + difference);
+                    if (!difference.empty()) differences.push_back(run_name() + difference);
                     u32 forced_bit = options.kernel_level ? 1u << level : 0;
                     if ((report.kernel_levels_ran & ~forced_bit) != 0) {
-                        differences.push_back(run_name + "kernel levels other than the forced one ran (bits " +
+                        differences.push_back(run_name() + "kernel levels other than the forced one ran (bits " +
                                               std::to_string(report.kernel_levels_ran) + ")");
                     }
                     arena_scratch_end(run);
@@ -181,4 +246,9 @@ std::vector<std::string> differential_check(const std::string &input) {
         arena_scratch_end(placement);
     }
     return differences;
+}
+
+std::vector<std::string> differential_check(const std::string &input) {
+    DifferentialPlan every_way = differential_plan_every_way();
+    return differential_run(input, &every_way);
 }

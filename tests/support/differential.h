@@ -1,20 +1,18 @@
 // Holds every registered attempt to Attempt 01's result (the registry's first
 // row): the same bytes, placed right against a page that faults on any access,
-// go through each attempt in every shape its row lists and at every kernel
+// go through each attempt in the shapes its row lists and at every kernel
 // level this processor supports, and the result lines must be equal byte for
-// byte, whatever the attempt. Shared by the differential unit tests and the
-// fuzzer; no test framework here.
+// byte, whatever the attempt. Shared by the differential unit tests, which run
+// every shape, and the fuzzer, which runs a few (differential_plan.h); no test
+// framework here.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "attempts/shared/station_map.h"
+#include "differential_plan.h"
 #include "platform/base_types.h"
-
-// Bytes in committed pages with an inaccessible page right after their last
-// byte (GUARD_AFTER) or right before their first (GUARD_BEFORE).
-enum GuardPlacement : u32 { GUARD_AFTER, GUARD_BEFORE };
 
 struct GuardedBytes {
     u8 *pages = nullptr;
@@ -37,9 +35,12 @@ std::string differential_result_line(const StationMap *map);
 // maximum; otherwise what differs.
 std::string differential_compare(const StationMap *expected, const StationMap *actual, bool bit_for_bit);
 
-// Runs every registered attempt after the first in every shape of its row and
-// at every supported kernel level, in both placements, and compares each with
-// Attempt 01 on the same placement; a run that reports a kernel level other
-// than the one forced is a difference too. One description per difference
-// found.
+// Runs every registered attempt after the first in the shapes of its row that
+// the plan names and at every supported kernel level, in the plan's
+// placements, and compares each with Attempt 01 on the same placement; a run
+// that reports a kernel level other than the one forced is a difference too.
+// One description per difference found.
+std::vector<std::string> differential_run(const std::string &input, const DifferentialPlan *plan);
+
+// differential_run in every way: both placements, every shape.
 std::vector<std::string> differential_check(const std::string &input);

@@ -117,3 +117,20 @@ TEST(Differential, ComparisonHoldsTheLineAndForFileOrderTheBits) {
         EXPECT_EQ(differential_compare(&expected, &actual, true).empty(), test_case.same_line && test_case.same_bits);
     }
 }
+
+// The comparison looks at the slots first and formats the lines only where
+// they differ; slots that differ and print alike are still the same line.
+TEST(Differential, NamesThatDifferAfterANulPrintTheSameLine) {
+    // "%.*s" ends a name at its first NUL byte.
+    const char expected_name[] = {'a', 0, 'b'};
+    const char actual_name[] = {'a', 0, 'c'};
+    StationStats expected_slots[STATION_MAP_CAPACITY] = {};
+    StationStats actual_slots[STATION_MAP_CAPACITY] = {};
+    StationMap expected = {expected_slots, STATION_MAP_CAPACITY};
+    StationMap actual = {actual_slots, STATION_MAP_CAPACITY};
+    expected_slots[7] = {{(const u8 *)expected_name, 3}, 0, 1, 2.5, 2.5, 2.5};
+    actual_slots[7] = {{(const u8 *)actual_name, 3}, 0, 1, 2.5, 2.5, 2.5};
+    EXPECT_EQ(differential_compare(&expected, &actual, false), "");
+    // The same bits of every slot are more than the line.
+    EXPECT_NE(differential_compare(&expected, &actual, true), "");
+}
