@@ -1,10 +1,10 @@
 // Coverage-guided fuzzing of every attempt against Attempt 01: each input goes,
 // as a whole measurements file, right against an inaccessible page and through
-// every registered attempt at every kernel level this processor supports, in
-// one placement and one shape of each attempt's row that a hash of the input
-// chooses (differential_plan_for_fuzzing), so that a saved input runs the same
-// way again; with STATIONBENCH_FUZZ_EVERY_WAY=1 in both placements and every
-// shape, as the differential tests run it. A difference in the result line, a
+// every registered attempt, in one placement, and one shape and one kernel
+// level this processor supports of each attempt's row, that a hash of the
+// input chooses (differential_plan_for_fuzzing), so that a saved input runs the
+// same way again; with STATIONBENCH_FUZZ_EVERY_WAY=1 in both placements and
+// every shape at every level, as the differential tests run it. A difference in the result line, a
 // read outside the bytes or any sanitizer report ends the run, and libFuzzer
 // saves the input.
 #include <stdio.h>

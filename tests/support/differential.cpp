@@ -156,7 +156,7 @@ std::string differential_compare(const StationMap *expected, const StationMap *a
     return bit_for_bit ? differential_slot_difference(expected, actual) : "";
 }
 
-// ---- every attempt at every kernel level, in the plan's shapes and placements ---
+// ---- every attempt in the plan's kernel levels, shapes and placements ---
 
 static std::string differential_label(const Attempt *attempt) {
     return std::string((const char *)attempt->label.bytes, attempt->label.count);
@@ -168,17 +168,6 @@ static std::string differential_shape_name(const AttemptShape *shape, const Atte
         name += " (chunks of " + std::to_string(options->chunk_bytes) + " bytes)";
     }
     return name;
-}
-
-// Asked of the processor once: each question runs CPUID, which a virtual
-// machine may trap, and the fuzzer asks for every input.
-static bool differential_level_supported(u32 level) {
-    static u32 supported_bits = ~0u;
-    if (supported_bits == ~0u) {
-        supported_bits = 0;
-        for (u32 l = 0; l < KERNEL_LEVEL_COUNT; l += 1) supported_bits |= (u32)kernel_level_supported(l) << l;
-    }
-    return (supported_bits >> level) & 1;
 }
 
 std::vector<std::string> differential_run(const std::string &input, const DifferentialPlan *plan) {
@@ -207,7 +196,8 @@ std::vector<std::string> differential_run(const std::string &input, const Differ
             // An attempt without kernels runs once per shape, at no level.
             u32 level_count = attempt->runs_kernels ? KERNEL_LEVEL_COUNT : 1;
             for (u32 level = 0; level < level_count; level += 1) {
-                if (attempt->runs_kernels && !differential_level_supported(level)) continue;
+                u32 level_bits = differential_kernel_levels_supported() & plan->kernel_levels[a];
+                if (attempt->runs_kernels && ((level_bits >> level) & 1) == 0) continue;
                 for (u32 shape = 0; shape < attempt->shape_count; shape += 1) {
                     if (plan->shapes[a] != DIFFERENTIAL_EVERY_SHAPE && plan->shapes[a] != shape) continue;
                     const AttemptShape *row_shape = &attempt->shapes[shape];

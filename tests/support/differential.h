@@ -1,10 +1,10 @@
 // Holds every registered attempt to Attempt 01's result (the registry's first
 // row): the same bytes, placed right against a page that faults on any access,
-// go through each attempt in the shapes its row lists and at every kernel
-// level this processor supports, and the result lines must be equal byte for
+// go through each attempt in the shapes its row lists and at the kernel
+// levels this processor supports, and the result lines must be equal byte for
 // byte, whatever the attempt. Shared by the differential unit tests, which run
-// every shape, and the fuzzer, which runs a few (differential_plan.h); no test
-// framework here.
+// every shape at every level, and the fuzzer, which runs one of each
+// (differential_plan.h); no test framework here.
 #pragma once
 
 #include <string>

@@ -2,10 +2,24 @@
 
 #include <vector>
 
+#include "attempts/shared/kernel_level.h"
+
+u32 differential_kernel_levels_supported() {
+    static u32 supported_bits = ~0u;
+    if (supported_bits == ~0u) {
+        supported_bits = 0;
+        for (u32 l = 0; l < KERNEL_LEVEL_COUNT; l += 1) supported_bits |= (u32)kernel_level_supported(l) << l;
+    }
+    return supported_bits;
+}
+
 DifferentialPlan differential_plan_every_way() {
     DifferentialPlan plan = {};
     plan.placements = (1u << GUARD_PLACEMENT_COUNT) - 1;
-    for (u32 a = 0; a < ATTEMPT_REGISTRY_CAPACITY; a += 1) plan.shapes[a] = DIFFERENTIAL_EVERY_SHAPE;
+    for (u32 a = 0; a < ATTEMPT_REGISTRY_CAPACITY; a += 1) {
+        plan.shapes[a] = DIFFERENTIAL_EVERY_SHAPE;
+        plan.kernel_levels[a] = DIFFERENTIAL_EVERY_KERNEL_LEVEL;
+    }
     return plan;
 }
 
@@ -48,7 +62,21 @@ enum : u64 {
     DIFFERENTIAL_PICK_THREADS,
     DIFFERENTIAL_PICK_CHUNK,
     DIFFERENTIAL_PICK_SHAPE,  // + the row's index
+    DIFFERENTIAL_PICK_KERNEL_LEVEL = DIFFERENTIAL_PICK_SHAPE + ATTEMPT_REGISTRY_CAPACITY,  // + the row's index
 };
+
+// One of the supported levels' bits (the baseline is always among them).
+static u32 differential_plan_kernel_level(u64 hash, u32 row) {
+    u32 supported = differential_kernel_levels_supported();
+    u32 chosen = (u32)differential_plan_pick(hash, DIFFERENTIAL_PICK_KERNEL_LEVEL + row,
+                                             (u64)__builtin_popcount(supported));
+    for (u32 l = 0; l < KERNEL_LEVEL_COUNT; l += 1) {
+        if (((supported >> l) & 1) == 0) continue;
+        if (chosen == 0) return 1u << l;
+        chosen -= 1;
+    }
+    return supported;
+}
 
 DifferentialPlan differential_plan_for_fuzzing(const u8 *bytes, u64 size) {
     u64 hash = differential_plan_hash(bytes, size);
@@ -73,6 +101,7 @@ DifferentialPlan differential_plan_for_fuzzing(const u8 *bytes, u64 size) {
         plan.shapes[a] = candidates.empty()
                              ? 0
                              : candidates[differential_plan_pick(hash, DIFFERENTIAL_PICK_SHAPE + a, candidates.size())];
+        plan.kernel_levels[a] = differential_plan_kernel_level(hash, a);
     }
     u64 floor = (size + DIFFERENTIAL_FUZZ_CLAIMS - 1) / DIFFERENTIAL_FUZZ_CLAIMS;
     plan.chunk_bytes_floor = floor + (floor > 1 ? differential_plan_pick(hash, DIFFERENTIAL_PICK_CHUNK, floor) : 0);

@@ -1,7 +1,7 @@
 // Which of the runs that hold every attempt to Attempt 01 an input gets
 // (differential.h). The differential tests make every one of them; the fuzzer,
-// which must try hundreds of inputs a second, makes one placement and one
-// shape of each attempt's row, at every kernel level, chosen from a hash of the
+// which must try hundreds of inputs a second, makes one placement, and one
+// shape at one kernel level of each attempt's row, chosen from a hash of the
 // input's bytes, so that a saved input runs the same way again.
 #pragma once
 
@@ -15,6 +15,8 @@ enum GuardPlacement : u32 { GUARD_AFTER, GUARD_BEFORE, GUARD_PLACEMENT_COUNT };
 enum : u32 {
     // DifferentialPlan.shapes: every shape of the row that takes the input.
     DIFFERENTIAL_EVERY_SHAPE = ~0u,
+    // DifferentialPlan.kernel_levels: every level the processor supports.
+    DIFFERENTIAL_EVERY_KERNEL_LEVEL = ~0u,
 };
 
 enum : u64 {
@@ -39,16 +41,27 @@ struct DifferentialPlan {
     // DIFFERENTIAL_EVERY_SHAPE. A shape whose input_bytes_limit the input
     // passes is skipped either way.
     u32 shapes[ATTEMPT_REGISTRY_CAPACITY];
+    // By registry row: bits 1 << level of the kernel levels to run, of those
+    // the processor supports (a row without kernels runs at none).
+    u32 kernel_levels[ATTEMPT_REGISTRY_CAPACITY];
     // A shape that sets its own chunk size runs with chunks of at least this
     // many bytes (0: as its row says).
     u64 chunk_bytes_floor;
 };
 
-// Both placements, every shape of every row, each with its own chunks.
+// Bits 1 << level of the kernel levels this processor supports, asked of it
+// once: each question runs CPUID, which a virtual machine may trap, and the
+// fuzzer plans every input.
+u32 differential_kernel_levels_supported();
+
+// Both placements, every shape of every row at every kernel level, each with
+// its own chunks.
 DifferentialPlan differential_plan_every_way();
 
-// The fuzzer's runs of these bytes: one placement and one shape per row, each
-// from its own part of the bytes' hash; a shape with a fixed count of threads
+// The fuzzer's runs of these bytes: one placement, and one shape and one
+// supported kernel level per row, each from its own part of the bytes' hash:
+// a kernel's levels differ in a few primitives, and running each level on
+// about every other input nearly halves an input's time; a shape with a fixed count of threads
 // above one only where the size or the hash lets it
 // (DIFFERENTIAL_FUZZ_THREADS_BYTES), unless the row has no other; chunks of at
 // least size / DIFFERENTIAL_FUZZ_CLAIMS, by the hash up to twice that, so

@@ -1,12 +1,13 @@
 // The fuzzer's runs of an input (differential_plan_for_fuzzing): the same for
-// the same bytes, and over many inputs every placement and every shape of
-// every row, with shapes of several threads rare on large inputs and chunks
+// the same bytes, and over many inputs every placement, and every shape and
+// every supported kernel level of every row, with shapes of several threads rare on large inputs and chunks
 // that keep a run's claims near DIFFERENTIAL_FUZZ_CLAIMS.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "attempts/shared/kernel_level.h"
 #include "differential_plan.h"
 
 static DifferentialPlan plan_of(const std::string &bytes) {
@@ -24,7 +25,10 @@ TEST(DifferentialPlan, EveryWayIsBothPlacementsAndEveryShape) {
     DifferentialPlan plan = differential_plan_every_way();
     EXPECT_EQ(plan.placements, (1u << GUARD_PLACEMENT_COUNT) - 1);
     EXPECT_EQ(plan.chunk_bytes_floor, 0u);
-    for (u32 a = 0; a < attempt_registry_size; a += 1) EXPECT_EQ(plan.shapes[a], DIFFERENTIAL_EVERY_SHAPE);
+    for (u32 a = 0; a < attempt_registry_size; a += 1) {
+        EXPECT_EQ(plan.shapes[a], DIFFERENTIAL_EVERY_SHAPE);
+        EXPECT_EQ(plan.kernel_levels[a], DIFFERENTIAL_EVERY_KERNEL_LEVEL);
+    }
 }
 
 TEST(DifferentialPlan, TheSameBytesRunTheSameWay) {
@@ -34,12 +38,17 @@ TEST(DifferentialPlan, TheSameBytesRunTheSameWay) {
     DifferentialPlan again = plan_of(std::string(input));
     EXPECT_EQ(first.placements, again.placements);
     EXPECT_EQ(first.chunk_bytes_floor, again.chunk_bytes_floor);
-    for (u32 a = 0; a < attempt_registry_size; a += 1) EXPECT_EQ(first.shapes[a], again.shapes[a]);
+    for (u32 a = 0; a < attempt_registry_size; a += 1) {
+        EXPECT_EQ(first.shapes[a], again.shapes[a]);
+        EXPECT_EQ(first.kernel_levels[a], again.kernel_levels[a]);
+    }
 }
 
 TEST(DifferentialPlan, SmallInputsTakeEveryPlacementAndShapeAndAreCutAtEveryByte) {
     std::vector<std::vector<u32>> chosen(attempt_registry_size);
     for (u32 a = 0; a < attempt_registry_size; a += 1) chosen[a].assign(attempt_registry[a].shape_count, 0);
+    std::vector<std::vector<u32>> levels(attempt_registry_size, std::vector<u32>(KERNEL_LEVEL_COUNT, 0));
+    const u32 supported = differential_kernel_levels_supported();
     u32 placements[GUARD_PLACEMENT_COUNT] = {};
     for (u32 n = 0; n < 2000; n += 1) {
         DifferentialPlan plan = plan_of(numbered_input(n, 1 + n % DIFFERENTIAL_FUZZ_CLAIMS));
@@ -50,6 +59,11 @@ TEST(DifferentialPlan, SmallInputsTakeEveryPlacementAndShapeAndAreCutAtEveryByte
         for (u32 a = 0; a < attempt_registry_size; a += 1) {
             ASSERT_LT(plan.shapes[a], attempt_registry[a].shape_count);
             chosen[a][plan.shapes[a]] += 1;
+            // One level, and one that the processor has.
+            u32 bits = plan.kernel_levels[a];
+            ASSERT_EQ(__builtin_popcount(bits), 1) << bits;
+            ASSERT_NE(bits & supported, 0u) << bits;
+            levels[a][__builtin_ctz(bits)] += 1;
         }
     }
     for (u32 p = 0; p < GUARD_PLACEMENT_COUNT; p += 1) EXPECT_GT(placements[p], 600u) << p;
@@ -57,6 +71,9 @@ TEST(DifferentialPlan, SmallInputsTakeEveryPlacementAndShapeAndAreCutAtEveryByte
         for (u32 s = 0; s < attempt_registry[a].shape_count; s += 1) {
             // Evenly, give or take: no shape is starved.
             EXPECT_GT(chosen[a][s], 2000u / attempt_registry[a].shape_count / 2) << a << ", " << s;
+        }
+        for (u32 l = 0; l < KERNEL_LEVEL_COUNT; l += 1) {
+            if ((supported >> l) & 1) EXPECT_GT(levels[a][l], 2000u / __builtin_popcount(supported) / 2) << a << ", " << l;
         }
     }
 }
