@@ -23,9 +23,6 @@ enum : u32 {
     FUZZ_POOL_IDLE = 0,
     FUZZ_POOL_WORK = 1,
     FUZZ_POOL_DONE = 2,
-    // The private kind of futex operation: the words are this process's own.
-    FUZZ_POOL_FUTEX_WAIT = 0 | 128,
-    FUZZ_POOL_FUTEX_WAKE = 1 | 128,
 };
 
 struct alignas(64) FuzzPoolThread {
@@ -39,11 +36,9 @@ struct alignas(64) FuzzPoolThread {
 
 static FuzzPoolThread fuzz_pool[FUZZ_POOL_CAPACITY];
 
-static void fuzz_pool_wait(u32 *word, u32 value) {
-    linux_syscall6(LINUX_SYS_FUTEX, (long)word, FUZZ_POOL_FUTEX_WAIT, (long)value, 0, 0, 0);
-}
+static void fuzz_pool_wait(u32 *word, u32 value) { sys_futex_wait_private(word, value); }
 
-static void fuzz_pool_wake(u32 *word) { linux_syscall6(LINUX_SYS_FUTEX, (long)word, FUZZ_POOL_FUTEX_WAKE, 1, 0, 0, 0); }
+static void fuzz_pool_wake(u32 *word) { sys_futex_wake_private(word, 1); }
 
 static void fuzz_pool_serve(void *argument) {
     FuzzPoolThread *slot = (FuzzPoolThread *)argument;

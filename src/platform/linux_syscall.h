@@ -154,6 +154,10 @@ enum : long {
     // Threads.
     LINUX_ARCH_SET_FS = 0x1002,
     LINUX_FUTEX_WAIT = 0,
+    LINUX_FUTEX_WAKE = 1,
+    // The word is this process's own: the kernel need not look for it in
+    // memory shared with others.
+    LINUX_FUTEX_PRIVATE_FLAG = 128,
     // A thread of this process: one address space, file table, working folder
     // and signal handlers, its own thread pointer, its id stored for the parent
     // at once and cleared with a futex wake-up by the kernel when it ends. No
@@ -306,6 +310,18 @@ static inline long sys_arch_prctl(long code, u64 address) {
 // Sleeps while *word still holds value (no time limit).
 static inline long sys_futex_wait(u32 *word, u32 value) {
     return linux_syscall6(LINUX_SYS_FUTEX, (long)word, LINUX_FUTEX_WAIT, (long)value, 0, 0, 0);
+}
+
+// As sys_futex_wait, and sys_futex_wake_private wakes up to count sleepers,
+// on a word of this process alone.
+static inline long sys_futex_wait_private(u32 *word, u32 value) {
+    return linux_syscall6(LINUX_SYS_FUTEX, (long)word, LINUX_FUTEX_WAIT | LINUX_FUTEX_PRIVATE_FLAG, (long)value, 0, 0,
+                          0);
+}
+
+static inline long sys_futex_wake_private(u32 *word, u32 count) {
+    return linux_syscall6(LINUX_SYS_FUTEX, (long)word, LINUX_FUTEX_WAKE | LINUX_FUTEX_PRIVATE_FLAG, (long)count, 0, 0,
+                          0);
 }
 
 static inline long sys_sched_getaffinity(long process, u64 size, void *mask) {
