@@ -133,7 +133,6 @@ enum : long {
     LINUX_MAP_ANONYMOUS = 0x20,
     LINUX_MAP_STACK = 0x20000,
     LINUX_MADV_DONTNEED = 4,
-    LINUX_MADV_POPULATE_READ = 22,
 
     // Signals.
     LINUX_SIGHUP = 1,

@@ -135,11 +135,6 @@ void platform_mapping_close(PlatformHandle mapping);
 // may go now, and the unmapping at the end has less left to do. Their bytes
 // stay readable, at the price of a page fault.
 void platform_mapping_drop(const u8 *bytes, u64 size);
-
-// Maps the whole pages within [bytes, bytes + size) of a view of a file ahead
-// of their reading, without a page fault for each: nonzero when they are
-// mapped, 0 when the system cannot (then they come in by faults as ever).
-u32 platform_mapping_populate(const u8 *bytes, u64 size);
 void platform_file_close(PlatformHandle file);
 
 // How many of the first size bytes of the open file the system's page cache

@@ -265,15 +265,6 @@ void platform_mapping_drop(const u8 *bytes, u64 size) {
     if (end > first) sys_madvise((const void *)first, end - first, LINUX_MADV_DONTNEED);
 }
 
-// MADV_POPULATE_READ came with Linux 5.14; older systems refuse it with EINVAL.
-u32 platform_mapping_populate(const u8 *bytes, u64 size) {
-    u64 page = platform_page_size();
-    u64 first = ((u64)bytes + page - 1) & ~(page - 1);
-    u64 end = ((u64)bytes + size) & ~(page - 1);
-    if (end <= first) return 1;
-    return !linux_syscall_failed(sys_madvise((const void *)first, end - first, LINUX_MADV_POPULATE_READ));
-}
-
 void platform_file_close(PlatformHandle file) { sys_close((long)file); }
 
 // mincore tells the page cache's pages of a file mapping only to a process

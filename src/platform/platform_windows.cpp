@@ -306,13 +306,6 @@ void platform_mapping_drop(const u8 *bytes, u64 size) {
     (void)size;
 }
 
-// Left to the page faults: the reads by offset serve better there.
-u32 platform_mapping_populate(const u8 *bytes, u64 size) {
-    (void)bytes;
-    (void)size;
-    return 0;
-}
-
 void platform_file_close(PlatformHandle file) { CloseHandle(windows_handle(file)); }
 
 // kernel32 tells which pages of the process's own views are in its working

@@ -27,10 +27,6 @@ enum : u64 {
     TALLY_PARKED_LINES = 64,
     // How far ahead of each cursor the input is asked for.
     TALLY_PREFETCH_BYTES = 1024,
-    // The furthest a line of the fast way moves a cursor: to just after its
-    // line feed, which one 32-byte load found, and no level's bit scan gives
-    // more than 64.
-    TALLY_FAST_STEP_BYTES = 65,
 };
 
 // What every step reads and does not change, in registers: through the table
@@ -78,30 +74,11 @@ SIMD_TARGET static inline const TemperatureEntry *tally_temperature_entry(u64 ke
     return temperature_table_entry(chunk_temperatures.entries, key);
 }
 
-// How a line went.
-enum TallyWent : u32 {
-    // The fast way, which moves a cursor TALLY_FAST_STEP_BYTES at most.
-    TALLY_WENT_FAST,
-    // Another way, which may move it anywhere.
-    TALLY_WENT_OTHER,
-    // Nowhere: its name is not in the table, which the cursor may not claim.
-    TALLY_WENT_PARKED,
-};
-
-// The step of a line that is not of the fast form, or whose name is not in its
-// home slot.
-SIMD_TARGET static inline TallyWent tally_went_other(const u8 **cursor, const u8 *next) {
-    if (next == TALLY_STEP_PARKED) return TALLY_WENT_PARKED;
-    *cursor = next;
-    return TALLY_WENT_OTHER;
-}
-
-// One line, the fast way when it can: moves *cursor to the next line start,
-// as tally_exact_step gives it, unless it parks. Only for lines from the
-// window's TALLY_FAST_BEFORE-th byte on and more than TALLY_FAST_AFTER before
-// its end, so that every byte it reads lies in the window.
-SIMD_TARGET static inline TallyWent tally_step_fast(const TallySteps &steps, const u8 **cursor, bool claim) {
-    const u8 *line = *cursor;
+// One line, the fast way when it can: the next line start, as
+// tally_exact_step gives it. Only for lines from the window's
+// TALLY_FAST_BEFORE-th byte on and more than TALLY_FAST_AFTER before its end,
+// so that every byte it reads lies in the window.
+SIMD_TARGET static inline const u8 *tally_step(const TallySteps &steps, const u8 *line, bool claim) {
     SimdBytes bytes = simd_load(line);
     u64 semicolons = simd_match(bytes, steps.semicolon);
     u64 name_length = simd_first(semicolons);
@@ -119,30 +96,11 @@ SIMD_TARGET static inline TallyWent tally_step_fast(const TallySteps &steps, con
     if (__builtin_expect(temperature->key == key, 1)) {
         if (__builtin_expect(simd_equal_through(bytes, slot->key, semicolons, name_length & 31), 1)) {
             chunk_fold(steps.table, slot, temperature->integer, steps.bytes, line, name_length);
-            *cursor = line + line_feed + 1;
-            return TALLY_WENT_FAST;
+            return line + line_feed + 1;
         }
-        return tally_went_other(cursor, tally_other_slot(steps, line, name_length, line_feed, claim));
+        return tally_other_slot(steps, line, name_length, line_feed, claim);
     }
-    return tally_went_other(cursor, tally_exact_step(steps, line, claim));
-}
-
-// The next line start, as tally_exact_step gives it.
-SIMD_TARGET static inline const u8 *tally_step(const TallySteps &steps, const u8 *line, bool claim) {
-    if (tally_step_fast(steps, &line, claim) == TALLY_WENT_PARKED) return TALLY_STEP_PARKED;
-    return line;
-}
-
-// How many rounds of a line of each cursor may run without looking at their
-// ends: as many as the fast way has room for before the nearest end, and at
-// least one, since each cursor lies before its end.
-static inline u64 tally_unchecked_rounds(const u8 *first, const u8 *first_end, const u8 *second,
-                                         const u8 *second_end, const u8 *third, const u8 *third_end) {
-    u64 room = (u64)(first_end - first);
-    if ((u64)(second_end - second) < room) room = (u64)(second_end - second);
-    if ((u64)(third_end - third) < room) room = (u64)(third_end - third);
-    u64 rounds = room / TALLY_FAST_STEP_BYTES;
-    return rounds ? rounds : 1;
+    return tally_exact_step(steps, line, claim);
 }
 
 // Where the fast way may go: lines that start in [first, end).
@@ -200,31 +158,24 @@ SIMD_TARGET static u64 tally_kernel_body(ChunkTable *table, const TallyWindow *w
     const u8 *third_fast_end = last < fast.end ? last : fast.end;
     u64 parked_lines = TALLY_PARKED_LINES;
     while (first < first_fast_end && second < second_fast_end && third < third_fast_end) {
-        // Rounds of fast lines cannot take a cursor past its end before the
-        // rounds counted are over: the ends are looked at again after them,
-        // and after each line that went the exact way, which may go anywhere
-        // (a parked step gives TALLY_STEP_PARKED and leaves its cursor).
-        for (;;) {
-            u64 rounds = tally_unchecked_rounds(first, first_fast_end, second, second_fast_end, third,
-                                                third_fast_end);
-            bool parked = false;
-            do {
-                __builtin_prefetch(first + TALLY_PREFETCH_BYTES);
-                __builtin_prefetch(second + TALLY_PREFETCH_BYTES);
-                __builtin_prefetch(third + TALLY_PREFETCH_BYTES);
-                if (__builtin_expect(tally_step_fast(steps, &first, true) != TALLY_WENT_FAST, 0)) break;
-                TallyWent went = tally_step_fast(steps, &second, false);
-                if (__builtin_expect(went != TALLY_WENT_FAST, 0)) {
-                    parked = went == TALLY_WENT_PARKED;
-                    break;
-                }
-                went = tally_step_fast(steps, &third, false);
-                if (__builtin_expect(went != TALLY_WENT_FAST, 0)) {
-                    parked = went == TALLY_WENT_PARKED;
-                    break;
-                }
-            } while (--rounds);
-            if (parked || first >= first_fast_end || second >= second_fast_end || third >= third_fast_end) break;
+        while (first < first_fast_end) {
+            __builtin_prefetch(first + TALLY_PREFETCH_BYTES);
+            __builtin_prefetch(second + TALLY_PREFETCH_BYTES);
+            __builtin_prefetch(third + TALLY_PREFETCH_BYTES);
+            first = tally_step(steps, first, true);
+            // A parked step gives TALLY_STEP_PARKED, past every end.
+            const u8 *next = tally_step(steps, second, false);
+            if (__builtin_expect(next >= second_fast_end, 0)) {
+                if (next != TALLY_STEP_PARKED) second = next;
+                break;
+            }
+            second = next;
+            next = tally_step(steps, third, false);
+            if (__builtin_expect(next >= third_fast_end, 0)) {
+                if (next != TALLY_STEP_PARKED) third = next;
+                break;
+            }
+            third = next;
         }
         for (u64 line = 0; line < parked_lines && first < first_fast_end; line += 1) {
             first = tally_step(steps, first, true);

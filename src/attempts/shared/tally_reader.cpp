@@ -17,38 +17,9 @@ TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes
     return reader;
 }
 
-#include "../../platform/platform.h"
-
-#ifndef TALLY_POPULATE_BYTES
-#define TALLY_POPULATE_BYTES 0
-#endif
-
 void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
     u64 size = file->size;
     u64 line = input_line_start_from(file->view, size, begin, end);
-#ifdef TALLY_IN_PLACE
-    if (file->mapping != 0) {
-        TallyWindow whole = {file->view, size, file->view, 0, size};
-        u64 step = TALLY_POPULATE_BYTES ? TALLY_POPULATE_BYTES : end - begin;
-        u64 at = begin;
-        bool ok = true;
-        while (line < end && ok) {
-            u64 to = at + step < end ? at + step : end;
-            #ifndef TALLY_NO_POPULATE
-            if (!platform_mapping_populate(file->view + at, to - at)) { ok = false; break; }
-#endif
-            line = reader->kernel(table, &whole, line, to);
-#ifndef TALLY_NO_DROP
-            platform_mapping_drop(file->view + at, to - at);
-#endif
-            at = to;
-        }
-        if (ok) {
-            chunk_table_flush(table, file->view, file->size, begin, end);
-            return;
-        }
-    }
-#endif
     while (line < end) {
         u64 from = line > TALLY_FAST_BEFORE ? (line - TALLY_FAST_BEFORE) & ~63ull : 0;
         u64 count = size - from < reader->buffer_bytes ? size - from : reader->buffer_bytes;
