@@ -10,23 +10,8 @@
 // every kernel's merged stations agree with the first kernel's.
 #include "attempts/attempt_03/attempt_03.h"
 #include "attempts/attempt_03/chunk_kernel.h"
-#include "attempts/shared/chunk_merge.h"
+#include "bench_chunk_checksum.h"
 #include "bench_kernel_levels.h"
-
-// The merged stations' counts, sums, minima and maxima in slot order, folded
-// into one number per kernel, so that a kernel that goes wrong shows.
-static double bench_checksum(Arena *arena, const ChunkTable *table, u64 *lines) {
-    StationMap result = station_map_create(arena);
-    chunk_merge(arena, table, 1, &result);
-    double checksum = 0;
-    *lines = 0;
-    for (u32 index = 0; index < result.capacity; index += 1) {
-        const StationStats *stats = &result.slots[index];
-        checksum = checksum * 1.000001 + stats->sum + stats->min * 3 + stats->max * 7 + (double)stats->count;
-        *lines += stats->count;
-    }
-    return checksum;
-}
 
 static BenchRound chunk_bench_round(Arena *arena, const u8 *bytes, u64 size, u32 level) {
     ChunkTable table = chunk_table_create(arena, CHUNK_TABLE_EVERY_NAME);
@@ -39,7 +24,7 @@ static BenchRound chunk_bench_round(Arena *arena, const u8 *bytes, u64 size, u32
         chunk_table_flush(&table, bytes, size, begin, end);
     }
     round.seconds = bench_now() - start;
-    round.checksum = bench_checksum(arena, &table, &round.lines);
+    round.checksum = bench_chunk_checksum(&table, &round.lines);
     return round;
 }
 

@@ -11,25 +11,10 @@
 // Prints, per way, the best round of each kernel in ns per line and GB/s, and
 // whether every kernel's merged stations agree with the first kernel's.
 #include "attempts/attempt_04/attempt_04.h"
-#include "attempts/shared/chunk_merge.h"
 #include "attempts/shared/tally_reader.h"
 #include "attempts/shared/tally_temperatures.h"
+#include "bench_chunk_checksum.h"
 #include "bench_kernel_levels.h"
-
-// The merged stations' counts, sums, minima and maxima in slot order, folded
-// into one number per kernel, so that a kernel that goes wrong shows.
-static double bench_checksum(Arena *arena, const ChunkTable *table, u64 *lines) {
-    StationMap result = station_map_create(arena);
-    chunk_merge(arena, table, 1, &result);
-    double checksum = 0;
-    *lines = 0;
-    for (u32 index = 0; index < result.capacity; index += 1) {
-        const StationStats *stats = &result.slots[index];
-        checksum = checksum * 1.000001 + stats->sum + stats->min * 3 + stats->max * 7 + (double)stats->count;
-        *lines += stats->count;
-    }
-    return checksum;
-}
 
 static BenchRound tally_bench_in_place(Arena *arena, const u8 *bytes, u64 size, u32 level) {
     ChunkTable table = chunk_table_create(arena, CHUNK_TABLE_FIRST_NAMES);
@@ -45,7 +30,7 @@ static BenchRound tally_bench_in_place(Arena *arena, const u8 *bytes, u64 size, 
         chunk_table_flush(&table, bytes, size, begin, end);
     }
     round.seconds = bench_now() - start;
-    round.checksum = bench_checksum(arena, &table, &round.lines);
+    round.checksum = bench_chunk_checksum(&table, &round.lines);
     return round;
 }
 
@@ -64,7 +49,7 @@ static BenchRound tally_bench_buffered(Arena *arena, const u8 *bytes, u64 size, 
         tally_reader_fold(&reader, &table, &file, begin, end);
     }
     round.seconds = bench_now() - start;
-    round.checksum = bench_checksum(arena, &table, &round.lines);
+    round.checksum = bench_chunk_checksum(&table, &round.lines);
     return round;
 }
 

@@ -169,7 +169,9 @@ TEST(KernelBenches, FiguresAreOfEveryLineAndTheTimePrinted) {
         {"tally kernels, in place and through a buffer", STATIONBENCH_TALLY_KERNEL_BENCH, 2},
     };
     const uint64_t line_count = 40000;
-    const std::string input = bench_station_lines(line_count);
+    // A station whose mean lies halfway between two tenths, which the
+    // attempts' merge leaves to a second reading: its lines count all the same.
+    const std::string input = bench_station_lines(line_count - 2) + "halfway;0.0\nhalfway;0.1\n";
     const std::regex file_line("file measurements\\.txt: ([0-9]+) bytes, in memory; .+");
     const std::regex measured(
         "([a-z0-9]+) +best of 3: ([0-9]+\\.[0-9]{6}) s, ([0-9]+\\.[0-9]{2}) ns/line, ([0-9]+\\.[0-9]{2}) GB/s "
