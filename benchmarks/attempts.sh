@@ -42,6 +42,7 @@ trap cleanup EXIT
 
 . "$repo/benchmarks/bench_input.sh"
 . "$repo/benchmarks/bench_attempts.sh"
+. "$repo/benchmarks/bench_median.sh"
 . "$repo/benchmarks/bench_page_cache.sh"
 if [ -z "$lines" ]; then
     echo "counting the lines of $file..."
@@ -81,19 +82,10 @@ while [ "$round" -le "$runs" ]; do
 done
 page_cache_state "after the rounds" "$file"
 
-awk -v lines="$lines" -v bytes="$bytes" -v rounds="$runs" '
+awk -v lines="$lines" -v bytes="$bytes" -v rounds="$runs" "$BENCH_AWK_MEDIAN"'
     # The attempts: index, label, the index of the one before it or -, threads.
     FNR == NR { split($0, f, "\t"); label[f[1]] = f[2]; prior[f[1]] = f[3]; count += 1; next }
     { t[$2, $1] = $3; if ($4 == "no") differs[$2] = 1 }
-    # Sorts values[1..n] in place and returns their median.
-    function sorted_median(values, n,    i, j, v) {
-        for (i = 2; i <= n; i += 1) {
-            v = values[i]
-            for (j = i - 1; j >= 1 && values[j] > v; j -= 1) values[j + 1] = values[j]
-            values[j + 1] = v
-        }
-        return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
-    }
     # The median over the rounds of the ratio of over to under in each round.
     function ratio(over, under,    r, values) {
         for (r = 1; r <= rounds; r += 1) values[r] = t[over, r] / t[under, r]

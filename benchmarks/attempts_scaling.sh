@@ -58,6 +58,7 @@ trap cleanup EXIT
 
 . "$repo/benchmarks/bench_input.sh"
 . "$repo/benchmarks/bench_attempts.sh"
+. "$repo/benchmarks/bench_median.sh"
 . "$repo/benchmarks/bench_page_cache.sh"
 
 # The attempts on every processor that the tool holds, by index.
@@ -133,18 +134,9 @@ page_cache_state "after the rounds" "$file"
 described=$(mktemp "${TMPDIR:-/tmp}/stationbench-scaling-attempts.XXXXXX")
 attempts_describe > "$described"
 tsv="$out/scaling.tsv"
-awk -v bytes="$bytes" -v rounds="$runs" -v counts="$counts" -v measured="$measured" '
+awk -v bytes="$bytes" -v rounds="$runs" -v counts="$counts" -v measured="$measured" "$BENCH_AWK_MEDIAN"'
     FNR == NR { split($0, f, "\t"); label[f[1]] = f[2]; prior[f[1]] = f[3]; next }
     { t[$2, $3, $1] = $4; if ($5 == "no") differs[$2, $3] = 1 }
-    # Sorts values[1..n] in place and returns their median.
-    function sorted_median(values, n,    i, j, v) {
-        for (i = 2; i <= n; i += 1) {
-            v = values[i]
-            for (j = i - 1; j >= 1 && values[j] > v; j -= 1) values[j + 1] = values[j]
-            values[j + 1] = v
-        }
-        return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
-    }
     # The median over the rounds of the ratio of t[a, ca] to t[b, cb] in each round.
     function ratio(a, ca, b, cb,    r, values) {
         for (r = 1; r <= rounds; r += 1) values[r] = t[a, ca, r] / t[b, cb, r]
