@@ -7,7 +7,7 @@
 // no page faults and no threads: the figures are the kernels' own per-line cost
 // on one processor.
 // Prints the best round of each kernel in ns per line and GB/s, and whether
-// every kernel's merged stations agree with the first kernel's.
+// every kernel's stations agree with the first kernel's.
 #include "attempts/attempt_03/attempt_03.h"
 #include "attempts/attempt_03/chunk_kernel.h"
 #include "bench_chunk_checksum.h"

@@ -9,7 +9,7 @@
 // (the tests' way of reading by offset, a copy from memory), as Attempts 04 and
 // 05 read, which adds the copy. No mapping, no page faults and no threads.
 // Prints, per way, the best round of each kernel in ns per line and GB/s, and
-// whether every kernel's merged stations agree with the first kernel's.
+// whether every kernel's stations agree with the first kernel's.
 #include "attempts/attempt_04/attempt_04.h"
 #include "attempts/shared/tally_reader.h"
 #include "attempts/shared/tally_temperatures.h"
