@@ -14,8 +14,9 @@ static const AttemptShape ATTEMPT_SHAPES_ONE_THREAD[] = {
 
 // As the tool runs it, and with chunks so small that inputs of a few lines
 // cross many chunk boundaries, on one thread and on more threads than most
-// inputs have lines. After each chunk a table goes through all its names, so
-// the smallest chunks take inputs of many names and megabytes a long time.
+// inputs have lines. Each chunk costs a claim, a look for its first line
+// start and a flush of the slots its lines touched, so chunks of a few bytes
+// take inputs of megabytes a long time.
 static const AttemptShape ATTEMPT_03_SHAPES[] = {
     {"as the tool runs", 0, 0, 0, 0},
     {"one thread, 7-byte chunks", 1, 7, 0, 1ull << 20},

@@ -62,10 +62,7 @@ static void benchmark_record_begin(BenchmarkRecord *record, const BenchmarkReque
     record->version = tool_version;
     u32 nanoseconds;
     platform_wall_clock(&record->date_seconds, &nanoseconds);
-    const char *path = request->file.path;
-    u32 length = 0;
-    while (path[length] != 0) length += 1;
-    record->file_path = slice_make((const u8 *)path, length);
+    record->file_path = slice_from_c_string(request->file.path);
 }
 
 u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {

@@ -167,7 +167,7 @@ static void export_end(ExportWriter *writer) {
 // nanosecond, more than the counter's calibration is worth.
 static void export_seconds(ExportWriter *writer, const BenchmarkRecord *record, f64 ticks, const char *none) {
     if (record->ticks_per_second == 0) {
-        export_text(writer, slice_make((const u8 *)none, (u32)__builtin_strlen(none)));
+        export_text(writer, slice_from_c_string(none));
         return;
     }
     export_format(writer, "%.9f", ticks / (f64)record->ticks_per_second);
@@ -252,10 +252,6 @@ static void export_csv_field(ExportWriter *writer, StringSlice text) {
     export_byte(writer, '"');
 }
 
-static StringSlice export_c_string(const char *text) {
-    return slice_make((const u8 *)text, (u32)__builtin_strlen(text));
-}
-
 // ---- JSON -------------------------------------------------------------------------
 
 static const char *const STATISTIC_NAMES[] = {"average", "standard_deviation", "min", "p25",
@@ -322,7 +318,7 @@ void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, Pl
     ExportWriter *w = &writer;
     export_format(w, "{\n  \"schema_version\": %lu,\n  \"tool\": {\"name\": \"stationbench\", \"version\": ",
                   (unsigned long)BENCHMARK_EXPORT_SCHEMA_VERSION);
-    export_json_string(w, export_c_string(record->version));
+    export_json_string(w, slice_from_c_string(record->version));
     export_text(w, SLICE_LITERAL("},\n  \"date\": "));
     {
         ArenaScratch date_scratch = arena_scratch_begin(arena);
@@ -399,7 +395,7 @@ static void export_csv_row_start(ExportWriter *w, const BenchmarkRecord *record,
     export_format(w, "%lu,", (unsigned long)BENCHMARK_EXPORT_SCHEMA_VERSION);
     export_csv_field(w, date);
     export_byte(w, ',');
-    export_csv_field(w, export_c_string(record->version));
+    export_csv_field(w, slice_from_c_string(record->version));
     export_byte(w, ',');
     export_csv_field(w, record->processor);
     export_format(w, ",%lu,%llu,", (unsigned long)record->processor_count, (unsigned long long)record->ticks_per_second);

@@ -66,7 +66,9 @@ static const CommandOption COMMAND_OPTIONS[OPTION_COUNT] = {
      "a file that can be made again (default: from the time-stamp counter)"},
 };
 
-static const char *const COMMAND_NAMES[COMMAND_COUNT] = {"generate", "benchmark", "run", "verify"};
+// A command's word as text for the messages' formats: each word is a string
+// literal, so its bytes end with a NUL.
+static const char *command_name(u32 command) { return (const char *)command_words[command].bytes; }
 
 static bool command_options_is_option(StringSlice token) {
     return token.count >= 2 && token.bytes[0] == '-' && token.bytes[1] == '-';
@@ -97,11 +99,11 @@ static u32 command_options_refuse_value(Arena *arena, Command command, const Com
                                         StringSlice token) {
     if (token.count == 0) {
         return command_options_refuse(format_to_arena(arena, "Missing value of option \"%s\" for %s - Has to be %s.\n",
-                                                      option->name, COMMAND_NAMES[command], option->expected));
+                                                      option->name, command_name(command), option->expected));
     }
     return command_options_refuse(format_to_arena(arena, "Invalid value \"%.*s\" of option \"%s\" for %s - Has to be %s.\n",
                                                   (int)token.count, (const char *)token.bytes, option->name,
-                                                  COMMAND_NAMES[command], option->expected));
+                                                  command_name(command), option->expected));
 }
 
 // Decimal digits only, or with hexadecimal also 0x and hexadecimal digits; no
@@ -237,21 +239,20 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
             continue;
         }
         u32 kind = 0;
-        while (kind < OPTION_COUNT && !slices_equal(token, slice_make((const u8 *)COMMAND_OPTIONS[kind].name,
-                                                                       (u32)__builtin_strlen(COMMAND_OPTIONS[kind].name)))) {
+        while (kind < OPTION_COUNT && !slices_equal(token, slice_from_c_string(COMMAND_OPTIONS[kind].name))) {
             kind += 1;
         }
         if (kind == OPTION_COUNT || !((COMMAND_OPTIONS[kind].commands >> command) & 1)) {
             StringSlice list = command_options_list(arena, command);
             return command_options_refuse(format_to_arena(arena, "Invalid option \"%.*s\" for %s - Has to be %.*s.\n",
                                                           (int)token.count, (const char *)token.bytes,
-                                                          COMMAND_NAMES[command], (int)list.count,
+                                                          command_name(command), (int)list.count,
                                                           (const char *)list.bytes));
         }
         const CommandOption *option = &COMMAND_OPTIONS[kind];
         if (given[kind]) {
             return command_options_refuse(format_to_arena(arena, "Repeated option \"%s\" for %s - Has to be given once.\n",
-                                                          option->name, COMMAND_NAMES[command]));
+                                                          option->name, command_name(command)));
         }
         given[kind] = true;
         // A value never starts with "--": an option right after another is
@@ -277,7 +278,7 @@ void command_options_help_write(Arena *arena) {
         for (u32 command = 0; command < COMMAND_COUNT; command += 1) {
             if (!((option->commands >> command) & 1)) continue;
             commands = format_to_arena(arena, "%.*s%s%s", (int)commands.count, (const char *)commands.bytes,
-                                       commands.count ? ", " : "", COMMAND_NAMES[command]);
+                                       commands.count ? ", " : "", command_name(command));
         }
         StringSlice head = format_to_arena(arena, "%s %s", option->name, option->value_name);
         console_write(format_to_arena(arena, "  %-19.*s %.*s:\n", (int)head.count, (const char *)head.bytes,

@@ -7,6 +7,12 @@ StringSlice slice_make(const u8 *bytes, u32 count) {
     return slice;
 }
 
+StringSlice slice_from_c_string(const char *text) {
+    u32 count = 0;
+    while (text[count] != 0) count += 1;
+    return slice_make((const u8 *)text, count);
+}
+
 s32 slices_equal(StringSlice a, StringSlice b) {
     if (a.count != b.count) return 0;
     for (u32 i = 0; i < a.count; i += 1) {

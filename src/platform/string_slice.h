@@ -14,6 +14,9 @@ struct StringSlice {
 
 StringSlice slice_make(const u8 *bytes, u32 count);
 
+// A slice over a NUL-terminated string, without the NUL.
+StringSlice slice_from_c_string(const char *text);
+
 // 1 when both hold the same bytes; empty slices are equal whatever their pointers.
 s32 slices_equal(StringSlice a, StringSlice b);
 
