@@ -68,6 +68,15 @@ TEST(GenerateCommand, FileThatCannotBeCreatedEndsBeforeAnyOutput) {
 
 // Counts the lines of a generated file, each checked for its form: a name of
 // at least 3 bytes, ";", and a temperature with one decimal.
+// Everything a pipe gives until its writers close it; closes it.
+static std::string generate_test_read_all(int descriptor) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(descriptor, buffer, sizeof(buffer))) > 0;) text.append(buffer, (size_t)got);
+    close(descriptor);
+    return text;
+}
+
 static size_t generated_lines(const std::string &text) {
     size_t lines = 0;
     for (size_t at = 0; at < text.size();) {
@@ -92,8 +101,8 @@ static size_t generated_lines(const std::string &text) {
 // short, the retry fails (SIGXFSZ, which the tool ignores, would otherwise end
 // it without a word), and the process ends with the error instead of the
 // closing line and exit code 0. The partial file goes with it, and the earlier
-// measurements.txt is left as it was. (generate_safety_test.cpp fills a real
-// file system.)
+// measurements.txt is left as it was. (FullFileSystemEndsWithTheWriteError...
+// below fills a real file system.)
 TEST(GenerateCommand, FullDiskEndsWithTheWriteErrorAndLeavesTheEarlierFile) {
     if (tool_is_windows()) GTEST_SKIP() << "the file size limit is a Linux process limit";
     const uint64_t limit = 1000000;
@@ -165,10 +174,7 @@ static FullFileSystemReport generate_on_full_file_system(const std::string &fold
         _exit(0);
     }
     close(report_pipe[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(report_pipe[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, (size_t)got);
-    close(report_pipe[0]);
+    std::string text = generate_test_read_all(report_pipe[0]);
     waitpid(child, nullptr, 0);
     if (text.empty() || text[0] == 'S') {
         report.skipped = text.empty() ? "the child reported nothing" : text.substr(1);
@@ -341,20 +347,12 @@ static void held_generate_start(HeldGenerate *held, const std::string &folder, i
     FAIL() << "the first progress line never came";
 }
 
-static std::string held_generate_read(int descriptor) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(descriptor, buffer, sizeof(buffer))) > 0;) text.append(buffer, (size_t)got);
-    close(descriptor);
-    return text;
-}
-
 // Lets the tool go on, or takes what it left if it has been ended: its output
 // after the filler, its error text and its wait status.
 static int held_generate_finish(HeldGenerate *held, std::string *out, std::string *err) {
-    std::string all = held_generate_read(held->out);
+    std::string all = generate_test_read_all(held->out);
     *out = all.size() >= held->filler ? all.substr(held->filler) : all;
-    *err = held_generate_read(held->err);
+    *err = generate_test_read_all(held->err);
     int status = 0;
     waitpid(held->process, &status, 0);
     return status;

@@ -94,10 +94,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
     // Windows has its own code for a folder that is not there.
     const uint32_t no_folder = tool_is_windows() ? 3 : 2;
     const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
-    std::string verify_agrees;
-    for (size_t index = 1; index < labels.size(); index += 1) {
-        verify_agrees += labels[index] + " - same result line as Attempt 01\n";
-    }
+    const std::string verify_agrees = tool_verify_all_agree();
     const OptionCase cases[] = {
         // run --file: the file and the index in either order, the first word
         // that is no option the index, a file named with a space.

@@ -10,16 +10,6 @@
 #include "temp_folder.h"
 #include "tool_process.h"
 
-// What verify prints when every attempt agrees.
-static std::string all_agree() {
-    std::string lines;
-    const std::vector<std::string> &labels = tool_attempt_labels();
-    for (size_t index = 1; index < labels.size(); index += 1) {
-        lines += labels[index] + " - same result line as Attempt 01\n";
-    }
-    return lines;
-}
-
 TEST(VerifyCommand, EveryAttemptAgreesWithAttempt01) {
     std::string many_names;
     for (int i = 0; i < 700; i += 1) many_names += "n" + std::to_string(i) + ";" + std::to_string(i % 10) + ".3\n";
@@ -36,13 +26,13 @@ TEST(VerifyCommand, EveryAttemptAgreesWithAttempt01) {
         folder.write("measurements.txt", file);
         ToolResult result = tool_run({"verify"}, folder.path);
         EXPECT_TRUE(result.exited);
-        EXPECT_EQ(result.out, all_agree());
+        EXPECT_EQ(result.out, tool_verify_all_agree());
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, 0u);
     }
     // Tokens after the command word change nothing.
     folder.write("measurements.txt", "a;1.0\n");
-    EXPECT_EQ(tool_run({"verify", "extra"}, folder.path).out, all_agree());
+    EXPECT_EQ(tool_run({"verify", "extra"}, folder.path).out, tool_verify_all_agree());
 }
 
 TEST(VerifyCommand, UnusableFileEndsWithTheSystemMessage) {

@@ -28,7 +28,7 @@ static std::string fixture_generated_lines(u64 seed, u64 count) {
 }
 
 // Lines of one reading each for `count` names made from a stem and a number.
-static std::string fixture_numbered_names(const std::string &stem, u32 count, const char *temperature) {
+std::string fixture_numbered_names(const std::string &stem, u32 count, const char *temperature) {
     std::string lines;
     for (u32 i = 0; i < count; i += 1) lines += stem + std::to_string(i) + ";" + temperature + "\n";
     return lines;

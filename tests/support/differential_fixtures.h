@@ -19,3 +19,7 @@ std::vector<DifferentialFixture> differential_fixtures();
 // A random input of up to about `size_limit` bytes: lines of well-formed and
 // malformed names and temperatures mixed, the same for the same seed.
 std::string differential_random_input(u64 seed, u64 size_limit);
+
+// `count` lines of the names stem + 0, stem + 1, ... in order, each with the
+// reading `temperature`.
+std::string fixture_numbered_names(const std::string &stem, u32 count, const char *temperature);

@@ -142,8 +142,6 @@ static void tool_wine_session_start(const char *wine, const char *launcher) {
     tool_spawn_quiet({wine, launcher});
 }
 
-// Runs the launcher with its arguments; it writes its report (the tool's exit
-// code, or what it was asked for) to a file outside the test's folder.
 // The Linux process in which Wine runs the Windows program with exactly these
 // arguments, waited for up to 30 seconds while it starts; -1 when none is found.
 static int tool_wine_program_process(const std::vector<std::string> &command) {
@@ -169,6 +167,8 @@ static int tool_wine_program_process(const std::vector<std::string> &command) {
     return -1;
 }
 
+// Runs the launcher with its arguments; it writes its report (the tool's exit
+// code, or what it was asked for) to a file outside the test's folder.
 static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, const std::string &folder,
                                     std::string *report, bool output_reader_gone = false,
                                     const std::function<void(int)> &while_running = nullptr,
@@ -341,4 +341,13 @@ std::vector<std::string> tool_attempt_indices() {
     std::vector<std::string> indices;
     for (size_t index = 0; index < tool_attempt_labels().size(); index += 1) indices.push_back(std::to_string(index));
     return indices;
+}
+
+std::string tool_verify_all_agree() {
+    std::string lines;
+    const std::vector<std::string> &labels = tool_attempt_labels();
+    for (size_t index = 1; index < labels.size(); index += 1) {
+        lines += labels[index] + " - same result line as Attempt 01\n";
+    }
+    return lines;
 }

@@ -76,3 +76,6 @@ const std::vector<std::string> &tool_attempt_labels();
 
 // The indices of the tool's attempts as command-line tokens, "0" first.
 std::vector<std::string> tool_attempt_indices();
+
+// What `verify` prints when every attempt's result line is Attempt 01's.
+std::string tool_verify_all_agree();

@@ -12,6 +12,7 @@
 #include "attempts/attempt_04/attempt_04.h"
 #include "attempts/attempt_05/attempt_05.h"
 #include "attempts/shared/chunk_table.h"
+#include "differential_fixtures.h"
 #include "platform/platform.h"
 
 struct ChunkAttempt {
@@ -27,12 +28,6 @@ static const ChunkAttempt CHUNK_ATTEMPTS[] = {
     {"Attempt 04", &attempt_04_work, true},
     {"Attempt 05", &attempt_05_work, false},
 };
-
-static std::string chunk_test_numbered_names(u32 count) {
-    std::string lines;
-    for (u32 i = 0; i < count; i += 1) lines += "n" + std::to_string(i) + ";1.0\n";
-    return lines;
-}
 
 TEST(ChunkWorkers, ReadAgainInOrderOnlyWhenATableIsFull) {
     struct Case {
@@ -57,7 +52,7 @@ TEST(ChunkWorkers, ReadAgainInOrderOnlyWhenATableIsFull) {
             for (const Case &test_case : cases) {
                 SCOPED_TRACE(std::string(attempt.label) + ", " + std::to_string(test_case.names) + " names, " +
                              std::to_string(test_case.workers) + " workers, kernel " + KERNEL_LEVELS[level].name);
-                std::string input = chunk_test_numbered_names(test_case.names);
+                std::string input = fixture_numbered_names("n", test_case.names, "1.0");
                 // As many chunks as workers.
                 AttemptOptions options = {};
                 options.kernel_level = &KERNEL_LEVELS[level];
