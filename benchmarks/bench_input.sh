@@ -20,12 +20,8 @@ case "$source" in
     case "$folder" in "$repo"|"$repo"/*) echo "TMPDIR lies in the source tree" >&2; exit 1 ;; esac
     mkdir -p "$folder"
     file="$folder/measurements.txt"
-    have=0
-    if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
-    if [ "$have" -ne "$lines" ]; then
-        echo "making $file with $lines lines..."
-        (cd "$folder" && "$build/stationbench" generate --lines "$lines" >/dev/null)
-    fi
+    . "$repo/benchmarks/bench_measurements.sh"
+    bench_measurements "$folder" "$lines"
     ;;
 esac
 bytes=$(wc -c < "$file" | tr -d ' ')

@@ -73,14 +73,10 @@ folder=$(realpath -m "$folder")
 file="$folder/measurements.txt"
 if [ -n "$lines" ] || [ ! -f "$file" ]; then
     lines=${lines:-100000000}
-    have=0
-    if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
-    if [ "$have" -ne "$lines" ]; then
-        outside_source_tree "$folder" "a folder to make measurements.txt in"
-        mkdir -p "$folder"
-        echo "making $file with $lines lines"
-        (cd "$folder" && "$build/stationbench" generate --lines "$lines" >/dev/null)
-    fi
+    outside_source_tree "$folder" "a folder to make measurements.txt in"
+    mkdir -p "$folder"
+    . "$repo/benchmarks/bench_measurements.sh"
+    bench_measurements "$folder" "$lines"
 fi
 bytes=$(wc -c < "$file")
 

@@ -28,12 +28,8 @@ make -C "$build" stationbench stationbench_page_cache_state >/dev/null
 cc -O2 -o "$build/attempt_01_reference" "$repo/benchmarks/attempt_01_reference.c"
 
 file="$folder/measurements.txt"
-have=0
-if [ -f "$file" ]; then have=$(wc -l < "$file"); fi
-if [ "$have" -ne "$lines" ]; then
-    echo "making $file with $lines lines"
-    (cd "$folder" && "$build/stationbench" generate --lines "$lines")
-fi
+. "$repo/benchmarks/bench_measurements.sh"
+bench_measurements "$folder" "$lines"
 bytes=$(wc -c < "$file")
 
 pin=""
