@@ -40,9 +40,7 @@ SIMD_TARGET __attribute__((noinline, cold)) static const u8 *chunk_exact_step(Ch
 SIMD_TARGET __attribute__((noinline)) static bool chunk_other_slot(ChunkTable *table, const u8 *view,
                                                                    const u8 *line, u64 name_length, u64 line_feed,
                                                                    bool claim) {
-    TemperatureParts parts = temperature_parts({line + name_length + 1, (u32)(line_feed - name_length - 1)});
-    return chunk_table_add(table, {line, (u32)name_length}, temperature_tenths(parts), temperature_value(parts),
-                           (u64)(line - view), claim);
+    return chunk_table_add_fast_line(table, view, line, name_length, line_feed, claim);
 }
 
 // What every step reads and does not change, in registers: through the table

@@ -122,6 +122,16 @@ static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, c
 // The empty name is never kept.
 bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim);
 
+// chunk_table_add for a line of the fast form at `line`, its ";" at
+// `name_length` and its line feed at `line_feed`, where base + p is the
+// file's byte p: the kernels' way for a name not in its home slot.
+static inline bool chunk_table_add_fast_line(ChunkTable *table, const u8 *base, const u8 *line, u64 name_length,
+                                             u64 line_feed, bool claim) {
+    TemperatureParts parts = temperature_parts({line + name_length + 1, (u32)(line_feed - name_length - 1)});
+    return chunk_table_add(table, {line, (u32)name_length}, temperature_tenths(parts), temperature_value(parts),
+                           (u64)(line - base), claim);
+}
+
 enum : u64 {
     // What chunk_table_add_exact_line gives for a line of a new name that it
     // may not claim.

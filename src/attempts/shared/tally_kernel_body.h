@@ -59,9 +59,7 @@ SIMD_TARGET __attribute__((noinline, cold)) static const u8 *tally_exact_step(co
 // which claims it in the view.
 SIMD_TARGET __attribute__((noinline)) static const u8 *tally_other_slot(const TallySteps &steps, const u8 *line,
                                                                        u64 name_length, u64 line_feed, bool claim) {
-    TemperatureParts parts = temperature_parts({line + name_length + 1, (u32)(line_feed - name_length - 1)});
-    if (chunk_table_add(steps.table, {line, (u32)name_length}, temperature_tenths(parts), temperature_value(parts),
-                        (u64)(line - steps.bytes), false)) {
+    if (chunk_table_add_fast_line(steps.table, steps.bytes, line, name_length, line_feed, false)) {
         return line + line_feed + 1;
     }
     return tally_exact_step(steps, line, claim);
