@@ -101,13 +101,7 @@ struct ExportWriter {
 };
 
 static void export_write_all(ExportWriter *writer, const u8 *bytes, u64 count) {
-    while (count > 0) {
-        u32 piece = count > 0x40000000u ? 0x40000000u : (u32)count;
-        u32 written;
-        if (!platform_file_write(writer->file, bytes, piece, &written)) fatal_file_last_error(writer->name);
-        bytes += written;
-        count -= written;
-    }
+    fatal_file_write_all(writer->file, writer->name, bytes, count);
 }
 
 static void export_flush(ExportWriter *writer) {

@@ -10,12 +10,7 @@ const char generate_partial_suffix[] = ".partial";
 FileName generate_written_file;
 
 void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count) {
-    while (count > 0) {
-        u32 written;
-        if (!platform_file_write(file, bytes, count, &written)) fatal_file_last_error(generate_written_file);
-        bytes += written;
-        count -= written;
-    }
+    fatal_file_write_all(file, generate_written_file, bytes, count);
 }
 
 void generate_output_flush(GenerateOutput *output) {

@@ -78,3 +78,13 @@ void fatal_file_error(FileName file, u32 code) {
 void fatal_last_error() { fatal_error(platform_last_error()); }
 
 void fatal_file_last_error(FileName file) { fatal_file_error(file, platform_last_error()); }
+
+void fatal_file_write_all(PlatformHandle file, FileName name, const u8 *bytes, u64 count) {
+    while (count > 0) {
+        u32 piece = count > 0x40000000u ? 0x40000000u : (u32)count;
+        u32 written;
+        if (!platform_file_write(file, bytes, piece, &written)) fatal_file_last_error(name);
+        bytes += written;
+        count -= written;
+    }
+}

@@ -29,6 +29,10 @@ struct FileName {
 [[noreturn]] void fatal_file_error(FileName file, u32 code);
 [[noreturn]] void fatal_file_last_error(FileName file);
 
+// Writes every byte to the open file, going on after short writes; a failed
+// write ends the process as fatal_file_last_error does.
+void fatal_file_write_all(PlatformHandle file, FileName name, const u8 *bytes, u64 count);
+
 // The file whose view is being read, for the message of a page of it that is
 // lost (a shortened file); nothing named while no view is read.
 extern FileName fatal_viewed_file;
