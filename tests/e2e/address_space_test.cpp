@@ -90,7 +90,7 @@ TEST(AddressSpaceLimit, AWorkerThatCannotStartEndsWithTheSystemMessage) {
     for (size_t i = 0; i < tool_attempt_labels().size(); i += 1) {
         if (tool_attempt_labels()[i] == "Attempt 03") index = std::to_string(i);
     }
-    ASSERT_FALSE(index.empty()) << "help lists no Attempt 03";
+    ASSERT_FALSE(index.empty()) << "attempts lists no Attempt 03";
     TempFolder folder;
     // Past the 1 MiB of its smallest claim, so that it has two claims and
     // starts a worker for the second.
