@@ -15,7 +15,7 @@
 #include <stb/stb_sprintf.h>
 
 #include "bench_process.h"
-#include "generate/generate.h"
+#include "generate/generate_lines.h"
 #include "generate/generator.h"
 #include "generate/station_table.h"
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "attempts/shared/mean_certificate.h"
-#include "generate/generate.h"
+#include "generate/generate_lines.h"
 #include "generate/generator.h"
 #include "generate/station_table.h"
 

@@ -1,5 +1,6 @@
 #include "command_options.h"
 
+#include "../generate/station_table.h"
 #include "../memory/format.h"
 #include "../platform/command_line.h"
 #include "../platform/console.h"

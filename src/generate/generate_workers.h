@@ -5,7 +5,7 @@
 // is the one that the line loop of one thread writes from the same state.
 #pragma once
 
-#include "generate.h"
+#include "generate_lines.h"
 
 enum : u64 {
     GENERATE_CHUNK_LINES = 32768,

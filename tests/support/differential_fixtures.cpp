@@ -8,7 +8,7 @@
 
 #include "attempts/shared/scan_kernel.h"
 #include "attempts/shared/station_key.h"
-#include "generate/generate.h"
+#include "generate/generate_lines.h"
 #include "memory/arena.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "generate/generate.h"
+#include "generate/generate_lines.h"
 #include "console_capture.h"
 #include "digest.h"
 #include "platform/console.h"

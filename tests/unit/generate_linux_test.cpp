@@ -17,6 +17,7 @@
 
 #include "console_capture.h"
 #include "generate/generate.h"
+#include "generate/generate_lines.h"
 #include "generate/generate_workers.h"
 #include "generate/generator.h"
 #include "generate/station_table.h"
