@@ -28,7 +28,9 @@ static void *arena_reserve(u64 *reserved, u64 committed, u64 page_size) {
     return base;
 }
 
-Arena *arena_create(u64 reserve_size, u64 commit_size, u64 alignment) {
+// A block of the chain after `previous` (null for the first), its header at
+// its first byte, the rest free.
+static ArenaBlock *arena_block_create(u64 reserve_size, u64 commit_size, u64 alignment, ArenaBlock *previous) {
     u64 page_size = platform_page_size();
     u64 reserved = arena_round_up(reserve_size, page_size);
     u64 committed = arena_round_up(commit_size, page_size);
@@ -40,14 +42,14 @@ Arena *arena_create(u64 reserve_size, u64 commit_size, u64 alignment) {
         fatal_error(code);
     }
     ArenaBlock *block = (ArenaBlock *)base;
-    block->previous = 0;
-    block->current = block;
-    block->reserved = reserved;
-    block->committed = committed;
-    block->alignment = alignment;
-    block->position = ARENA_HEADER_SIZE;
-    block->base_position = 0;
+    // Its bytes follow the previous block's in the arena's positions.
+    u64 base_position = previous ? previous->base_position + previous->reserved : 0;
+    *block = ArenaBlock{previous, block, reserved, committed, alignment, ARENA_HEADER_SIZE, base_position};
     return block;
+}
+
+Arena *arena_create(u64 reserve_size, u64 commit_size, u64 alignment) {
+    return arena_block_create(reserve_size, commit_size, alignment, 0);
 }
 
 void *arena_push(Arena *arena, u64 size) {
@@ -59,11 +61,8 @@ void *arena_push(Arena *arena, u64 size) {
         // block is never smaller and starts with the whole request committed.
         u64 need = size + ARENA_HEADER_SIZE + block->alignment;
         u64 reserve = need > block->reserved ? need : block->reserved;
-        ArenaBlock *chained = arena_create(reserve, need, block->alignment);
-        chained->previous = block;
-        chained->base_position = block->base_position + block->reserved;
-        arena->current = chained;
-        block = chained;
+        block = arena_block_create(reserve, need, block->alignment, block);
+        arena->current = block;
         start = arena_round_up(ARENA_HEADER_SIZE, block->alignment);
         end = start + size;
     }
