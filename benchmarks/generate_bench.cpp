@@ -65,7 +65,7 @@ int main(int argc, char **argv) {
 
     GenerateOutput output;
     output.file = (PlatformHandle)null_file;
-    output.buffer = (u8 *)arena_push(arena, GENERATE_BUFFER_SIZE);
+    output.buffer = arena_push_array(arena, u8, GENERATE_BUFFER_SIZE);
     output.used = 0;
     const u64 seed = 0x9E3779B97F4A7C15ull;
     u64 arena_start = arena_position(arena);

@@ -37,7 +37,7 @@ int main(int argc, char **argv) {
     Arena *arena = bench_process_start(argc, argv);
 
     // Real lines, so that the write sizes are those of real chunks.
-    u8 *buffer = (u8 *)arena_push(arena, PROBE_CHUNKS * GENERATE_CHUNK_LINES * GENERATE_LINE_MAX);
+    u8 *buffer = arena_push_array(arena, u8, PROBE_CHUNKS * GENERATE_CHUNK_LINES * GENERATE_LINE_MAX);
     std::vector<u64> chunk_start(PROBE_CHUNKS + 1, 0);
     u64 state = 0x9E3779B97F4A7C15ull;
     u64 used = 0;

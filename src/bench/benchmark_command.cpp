@@ -88,8 +88,8 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
     AttemptTimings *kept_timings = 0;
     BenchmarkCacheState *kept_caches = 0;
     if (exporting) {
-        kept_timings = (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs * request->attempt_count);
-        kept_caches = (BenchmarkCacheState *)arena_push(arena, sizeof(BenchmarkCacheState) * runs * request->attempt_count);
+        kept_timings = arena_push_array(arena, AttemptTimings, (u64)runs * request->attempt_count);
+        kept_caches = arena_push_array(arena, BenchmarkCacheState, (u64)runs * request->attempt_count);
     }
     u32 uncached_runs = 0;
     for (u32 place = 0; place < request->attempt_count; place += 1) {
@@ -99,9 +99,9 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
         const char *label = (const char *)attempt->label.bytes;
         ArenaScratch attempt_scratch = arena_scratch_begin(arena);
         AttemptTimings *measured_timings =
-            exporting ? kept_timings + (u64)place * runs : (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs);
+            exporting ? kept_timings + (u64)place * runs : arena_push_array(arena, AttemptTimings, runs);
         BenchmarkCacheState *caches = exporting ? kept_caches + (u64)place * runs
-                                                : (BenchmarkCacheState *)arena_push(arena, sizeof(BenchmarkCacheState) * runs);
+                                                : arena_push_array(arena, BenchmarkCacheState, runs);
 
         AttemptTimings warmup_timings = {};
         for (u32 warmup = 0; warmup < request->warmup_runs; warmup += 1) {

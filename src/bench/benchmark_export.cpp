@@ -33,7 +33,7 @@ static const RunStatistics *benchmark_record_interval(const BenchmarkAttemptReco
 void benchmark_record_statistics(Arena *arena, BenchmarkAttemptRecord *attempt, u32 measured_runs) {
     for (u32 interval = 0; interval < INTERVAL_COUNT; interval += 1) {
         ArenaScratch scratch = arena_scratch_begin(arena);
-        u64 *durations = (u64 *)arena_push(arena, sizeof(u64) * measured_runs);
+        u64 *durations = arena_push_array(arena, u64, measured_runs);
         for (u32 run = 0; run < measured_runs; run += 1) durations[run] = benchmark_interval(&attempt->timings[run], interval);
         run_statistics_of(benchmark_record_interval(attempt, interval), durations, measured_runs);
         arena_scratch_end(scratch);
@@ -142,7 +142,7 @@ static ExportWriter export_begin(Arena *arena, PlatformHandle file, FileName nam
     writer.arena = arena;
     writer.file = file;
     writer.name = name;
-    writer.buffer = (u8 *)arena_push(arena, EXPORT_BUFFER_SIZE);
+    writer.buffer = arena_push_array(arena, u8, EXPORT_BUFFER_SIZE);
     writer.used = 0;
     // A write that fails takes the half-written file away with the process.
     platform_file_discard_on_exit(file, name.path);

@@ -179,7 +179,7 @@ static u32 command_options_value(Arena *arena, Command command, CommandOptionKin
                                  CommandOptions *options) {
     const CommandOption *option = &COMMAND_OPTIONS[kind];
     // The value as the system handed it over, quotes that only group it gone.
-    u8 *buffer = (u8 *)arena_push(arena, (u64)token.count + 1);
+    u8 *buffer = arena_push_array(arena, u8, (u64)token.count + 1);
     StringSlice text = command_line_argument(token, buffer);
     u64 number = 0;
     switch (kind) {

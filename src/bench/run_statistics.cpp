@@ -63,7 +63,7 @@ RunStatistics *run_statistics_of(RunStatistics *out, u64 *durations, u32 count) 
 }
 
 RunStatistics *compute_run_statistics(RunStatistics *out, Arena *arena, const AttemptTimings *timings, u32 count) {
-    u64 *durations = (u64 *)arena_push(arena, sizeof(u64) * count);
+    u64 *durations = arena_push_array(arena, u64, count);
     for (u32 run = 0; run < count; run += 1) durations[run] = timings[run].attempt_end - timings[run].attempt_start;
     return run_statistics_of(out, durations, count);
 }

@@ -18,7 +18,7 @@ GeneratePlan generate_plan_make(Arena *arena, u32 processor_count) {
         plan.workers = generate_workers_create(arena, processor_count, GENERATE_CHUNK_LINES,
                                                processor_count * GENERATE_SLOTS_PER_WORKER);
     } else {
-        plan.output.buffer = (u8 *)arena_push(arena, GENERATE_BUFFER_SIZE);
+        plan.output.buffer = arena_push_array(arena, u8, GENERATE_BUFFER_SIZE);
     }
     return plan;
 }

@@ -7,13 +7,13 @@ GenerateWorkers generate_workers_create(Arena *arena, u32 worker_count, u64 chun
     workers.worker_count = worker_count;
     workers.slot_count = slot_count;
     workers.chunk_lines = chunk_lines;
-    workers.jump = (Xorshift64Jump *)arena_push(arena, sizeof(Xorshift64Jump));
+    workers.jump = arena_push_array(arena, Xorshift64Jump, 1);
     xorshift64_jump_prepare(workers.jump);
-    workers.slots = (GenerateSlot *)arena_push(arena, slot_count * sizeof(GenerateSlot));
+    workers.slots = arena_push_array(arena, GenerateSlot, slot_count);
     for (u32 i = 0; i < slot_count; i += 1) {
         GenerateSlot *slot = &workers.slots[i];
         slot->arena = arena_create(GENERATE_WORKER_ARENA_SIZE, GENERATE_WORKER_ARENA_SIZE, 32);
-        slot->buffer = (u8 *)arena_push(arena, chunk_lines * GENERATE_LINE_MAX);
+        slot->buffer = arena_push_array(arena, u8, chunk_lines * GENERATE_LINE_MAX);
         slot->used = 0;
     }
     workers.start_state = 0;

@@ -34,6 +34,15 @@ void *arena_push_aligned(Arena *arena, u64 size, u64 alignment);
 void *arena_push_aligned_zero(Arena *arena, u64 size, u64 alignment);
 void *arena_push_zero(Arena *arena, u64 size);
 
+// Room for `count` values of type T, as a T pointer: the same pushes, the
+// size counted and the pointer cast in one place.
+#define arena_push_array(arena, T, count) ((T *)arena_push((arena), sizeof(T) * (u64)(count)))
+#define arena_push_array_zero(arena, T, count) ((T *)arena_push_zero((arena), sizeof(T) * (u64)(count)))
+#define arena_push_array_aligned(arena, T, count, alignment) \
+    ((T *)arena_push_aligned((arena), sizeof(T) * (u64)(count), (alignment)))
+#define arena_push_array_aligned_zero(arena, T, count, alignment) \
+    ((T *)arena_push_aligned_zero((arena), sizeof(T) * (u64)(count), (alignment)))
+
 // Memory taken for a while: the position at the beginning, popped back to at
 // the end. Scopes end in the reverse order of their beginning.
 struct ArenaScratch {

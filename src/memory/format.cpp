@@ -12,7 +12,7 @@ StringSlice format_to_arena_list(Arena *arena, const char *format, va_list argum
     va_copy(writing, arguments);
     int length = stbsp_vsnprintf(0, 0, format, measuring);
     va_end(measuring);
-    char *text = (char *)arena_push(arena, (u64)length + 1);
+    char *text = arena_push_array(arena, char, (u64)length + 1);
     stbsp_vsnprintf(text, length + 1, format, writing);
     va_end(writing);
     return slice_make((const u8 *)text, (u32)length);

@@ -17,7 +17,7 @@ static std::string generate_file_test_lines(const std::string &path, u64 state, 
     GenerateOutput output;
     output.file = platform_file_create(path.c_str());
     EXPECT_NE(output.file, PLATFORM_INVALID_HANDLE);
-    output.buffer = (u8 *)arena_push(arena, GENERATE_BUFFER_SIZE);
+    output.buffer = arena_push_array(arena, u8, GENERATE_BUFFER_SIZE);
     output.used = 0;
     ConsoleCapture console;
     generator_state = state;

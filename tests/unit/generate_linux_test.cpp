@@ -50,7 +50,7 @@ struct RecordedWrites {
             }
         });
         output.file = (PlatformHandle)sockets[0];
-        output.buffer = (u8 *)arena_push(test_arena(), GENERATE_BUFFER_SIZE);
+        output.buffer = arena_push_array(test_arena(), u8, GENERATE_BUFFER_SIZE);
         output.used = 0;
     }
     // Flushes nothing: what the buffer still holds stays there.
@@ -309,7 +309,7 @@ TEST(GenerateProgress, Schedule) {
 TEST(GenerateProgress, LinesPrintedByTheLoop) {
     GenerateOutput output;
     output.file = (PlatformHandle)open("/dev/null", O_WRONLY);
-    output.buffer = (u8 *)arena_push(test_arena(), GENERATE_BUFFER_SIZE);
+    output.buffer = arena_push_array(test_arena(), u8, GENERATE_BUFFER_SIZE);
     output.used = 0;
     ConsoleCapture console;
     generator_state = 7;

@@ -60,7 +60,7 @@ struct StationMapTest : ::testing::Test {
 TEST_F(StationMapTest, StartsZeroFilledEvenOverUsedMemory) {
     u64 position = arena_position(arena);
     u64 size = sizeof(StationStats) * 512;
-    u8 *dirty = (u8 *)arena_push(arena, size);
+    u8 *dirty = arena_push_array(arena, u8, size);
     for (u64 i = 0; i < size; i += 1) dirty[i] = 0xAB;
     arena_pop_to(arena, position);
     StationMap fresh = station_map_create(arena);
