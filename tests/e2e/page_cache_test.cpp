@@ -208,3 +208,39 @@ TEST(PageCache, MappedPagesStayAndTheLineSaysSo) {
                                                         "dirtied are not dropped\\); now " + share + " cached, [^\n]*\n")))
         << result.err;
 }
+
+// What the system does not show is "unknown", never a made-up share: to a
+// process without root, the frames (so the large folios) of every file, and
+// the cached share of a file that it neither owns nor may write.
+TEST(PageCache, WithoutRootTheLineSaysWhatIsUnknown) {
+    const char *setpriv = "/usr/bin/setpriv";
+    if (tool_is_windows() || geteuid() != 0 || access(setpriv, X_OK) != 0) {
+        GTEST_SKIP() << "needs root and setpriv to run the tool as nobody";
+    }
+    struct Case {
+        const char *what;
+        bool owned_by_nobody;
+        const char *now;
+    };
+    const Case cases[] = {
+        {"a file of its own", true, "100.0% cached, in large folios: unknown"},
+        {"a file of root's", false, "cached share unknown, in large folios: unknown"},
+    };
+    for (const Case &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        if (!page_cache_test_file(folder, "m.txt")) GTEST_SKIP() << "the system keeps this file's pages";
+        std::string path = folder.file("m.txt");
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        if (test_case.owned_by_nobody) ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        ToolRunOptions options;
+        options.tool_path = setpriv;
+        ToolResult result = tool_run_with({"--reuid=65534", "--regid=65534", "--clear-groups", STATIONBENCH_TOOL_PATH,
+                                           "run", "--file", "m.txt", "--page-cache", "large"},
+                                          folder.path, options);
+        ASSERT_EQ(result.exit_code, 0u) << result.err;
+        EXPECT_EQ(result.err, std::string("Page cache large: dropped the cached pages of m.txt, then read it back in "
+                                          "128 KiB reads with readahead; now ") +
+                                  test_case.now + ".\n");
+    }
+}
