@@ -34,9 +34,9 @@ BenchmarkRequest benchmark_request_default() {
 }
 
 // How the page cache holds the file as a run is about to begin, asked before
-// the attempt takes its first stamp. A file that cannot be opened is left to
-// the attempt, which says why.
-static PageCacheState benchmark_cache_state(FileName name, BenchmarkRecord *record) {
+// the attempt takes its first stamp; the large folios only for an export. A
+// file that cannot be opened is left to the attempt, which says why.
+static PageCacheState benchmark_cache_state(FileName name, BenchmarkRecord *record, bool folios) {
     PageCacheState state = {};
     PlatformHandle file = platform_file_open_read(name.path);
     if (file == PLATFORM_INVALID_HANDLE) return state;
@@ -46,7 +46,7 @@ static PageCacheState benchmark_cache_state(FileName name, BenchmarkRecord *reco
             record->file_size_known = 1;
             record->file_bytes = size;
         }
-        state = page_cache_state_of(file, size);
+        state = page_cache_state_of(file, size, folios);
     }
     platform_file_close(file);
     return state;
@@ -118,7 +118,7 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
             ArenaScratch scratch = arena_scratch_begin(arena);
             console_write(format_to_arena(arena, "%.*s - Benchmark Run #%lu\n", label_count, label, (unsigned long)run));
             page_cache_before_run(arena, request->page_cache, request->file, run_number++);
-            caches[run] = benchmark_cache_state(request->file, &record);
+            caches[run] = benchmark_cache_state(request->file, &record, exporting);
             if (caches[run].known && caches[run].cached_bytes < caches[run].file_bytes) uncached_runs += 1;
             measured_timings[run] = AttemptTimings{};
             attempt_frame_run(arena, &measured_timings[run], 1, attempt->work, request->file);

@@ -25,12 +25,14 @@ enum : u32 {
     PAGE_CACHE_SMALL_READ_BYTES = 1u << 20,
 };
 
-PageCacheState page_cache_state_of(PlatformHandle file, u64 size) {
+PageCacheState page_cache_state_of(PlatformHandle file, u64 size, bool folios) {
     PageCacheState state = {};
     state.file_bytes = size;
     state.known = platform_file_cached_bytes(file, size, &state.cached_bytes);
-    state.folios_known =
-        platform_file_cached_large_pages(file, size, PAGE_CACHE_SAMPLE_STEP, &state.folio_sampled, &state.folio_large);
+    if (folios) {
+        state.folios_known = platform_file_cached_large_pages(file, size, PAGE_CACHE_SAMPLE_STEP, &state.folio_sampled,
+                                                              &state.folio_large);
+    }
     return state;
 }
 
@@ -102,7 +104,7 @@ void page_cache_before_run(Arena *arena, PageCacheMode mode, FileName file, u32 
                                  "dropped)",
                                  (int)share.count, (const char *)share.bytes);
     }
-    PageCacheState state = page_cache_state_of(handle, size);
+    PageCacheState state = page_cache_state_of(handle, size, true);
     platform_file_close(handle);
     StringSlice cached = page_cache_cached_text(arena, &state);
     StringSlice folios = page_cache_folio_text(arena, &state);

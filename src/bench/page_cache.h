@@ -30,8 +30,10 @@ struct PageCacheState {
     u64 folio_large;   // of the sampled cached pages, those in large folios
 };
 
-// The state of the open file of that size, no page of it read in.
-PageCacheState page_cache_state_of(PlatformHandle file, u64 size);
+// The state of the open file of that size, no page of it read in; the
+// large-folio share only when asked for, as it takes a look at every
+// PAGE_CACHE_SAMPLE_STEP-th page (0.6 s for 13.8 GB).
+PageCacheState page_cache_state_of(PlatformHandle file, u64 size, bool folios);
 
 // Whether this system can set the mode's state: as-is always.
 bool page_cache_mode_available(PageCacheMode mode);

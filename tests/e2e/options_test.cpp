@@ -167,7 +167,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
          invalid_value("as-is,cold", "--page-cache", "benchmark", PAGE_CACHE_TEXT), "", 0x20000003},
         {{"run", "--page-cache", ""}, invalid_value("\"\"", "--page-cache", "run", PAGE_CACHE_TEXT), "", 0x20000003},
         {{"run", "--page-cache"}, missing_value("--page-cache", "run", PAGE_CACHE_TEXT), "", 0x20000003},
-        {{"benchmark", "--page-cache", "cold", "--page-cache", "cold"},
+        {{"benchmark", "--page-cache", "as-is", "--page-cache", "cold"},
          literal("Repeated option \"--page-cache\" for benchmark - Has to be given once.\n"), "", 0x20000003},
         {{"verify", "--page-cache", "cold"}, invalid_option("--page-cache", "verify", "\"--file\""), "", 0x20000003},
         {{"generate", "--page-cache", "cold"}, invalid_option("--page-cache", "generate", GENERATE_OPTIONS), "",
