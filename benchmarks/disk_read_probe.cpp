@@ -2,23 +2,26 @@
 //
 // How fast the disk under FILE gives its bytes, the limit of any attempt that
 // reads the file from the disk (`--page-cache cold`). THREADS readers
-// (default 8) keep that many reads in flight: reader k reads blocks k,
-// k + THREADS, k + 2 × THREADS, ... of BLOCK_MIB MiB (default 4), so that the
-// file is read in order from its start, several blocks at a time. Two passes,
-// each after the file's cached pages are dropped (POSIX_FADV_DONTNEED):
+// (default: the processors of the affinity mask, as the attempts use them)
+// keep that many reads in flight: reader k reads blocks k, k + THREADS,
+// k + 2 × THREADS, ... of BLOCK_MIB MiB (default 16), so that the file is read
+// in order from its start, several blocks at a time. Two passes, each after
+// the file's cached pages are dropped (POSIX_FADV_DONTNEED):
 //
 //   direct:   O_DIRECT reads into aligned buffers, past the page cache: the
-//             disk's own limit.
-//   buffered: plain reads, through the page cache with its readahead, as a
-//             reader of a file that is not cached meets the disk; the file is
-//             cached afterwards.
+//             disk with exactly THREADS reads in flight.
+//   buffered: plain reads, through the page cache, whose readahead adds reads
+//             of its own ahead of each reader, as an attempt meets the disk;
+//             the file is cached afterwards.
 //
-// One line per pass:
+// The limit is the faster of the two: on a virtual disk the buffered pass can
+// be the faster one (doc/tuning/disk.md). One line per pass:
 //   disk PASS: SECONDS s, BYTES bytes, GBS GB/s, threads N, blocks of M MiB, K% cached before
 // where the last figure is what the drop left (pages that another process maps
 // or has dirtied stay, and make the pass faster than the disk).
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -123,8 +126,11 @@ int main(int argc, char **argv) {
         return 2;
     }
     const char *path = argv[1];
-    long threads = argc > 2 ? atol(argv[2]) : 8;
-    long block_mib = argc > 3 ? atol(argv[3]) : 4;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    long threads = sched_getaffinity(0, sizeof(processors), &processors) == 0 ? CPU_COUNT(&processors) : 1;
+    if (argc > 2) threads = atol(argv[2]);
+    long block_mib = argc > 3 ? atol(argv[3]) : 16;
     if (threads < 1 || threads > 256 || block_mib < 1 || block_mib > 1024) {
         fprintf(stderr, "THREADS has to be 1 to 256 and BLOCK_MIB 1 to 1024\n");
         return 2;

@@ -494,7 +494,7 @@ TEST(DiskReadProbe, ReadsEveryByteInBothPasses) {
         unsigned block_mib;
     };
     const Case cases[] = {
-        {"shorter than a block, the defaults", 12345, {}, 8, 4},
+        {"shorter than a block, the defaults", 12345, {}, processors_of_this_process(), 16},
         {"blocks and a part of one", (3ull << 20) + 4097, {"2", "1"}, 2, 1},
         {"more threads than blocks", (2ull << 20) + 1, {"5", "1"}, 5, 1},
     };
