@@ -106,7 +106,7 @@ void *arena_push_aligned(Arena *arena, u64 size, u64 alignment) {
     if (alignment <= own) return arena_push(arena, size);
     // Every push starts at a multiple of the arena's alignment, so this much
     // more holds an aligned start, even in a block chained for it.
-    u8 *bytes = (u8 *)arena_push(arena, size + alignment - own);
+    u8 *bytes = arena_push_array(arena, u8, size + alignment - own);
     return bytes + ((alignment - ((u64)bytes & (alignment - 1))) & (alignment - 1));
 }
 
