@@ -7,7 +7,7 @@
 // no page faults: the figures are the kernels' own. Prints the best round of
 // each kernel in ns per line and GB/s, and whether every kernel's stations and
 // sums agree with the first kernel's. One thread.
-#include "attempts/shared/scan_kernel.h"
+#include "attempts/scan/scan_kernel.h"
 #include "bench_kernel_levels.h"
 
 // The stations' counts and sums in order of first appearance, folded into one

@@ -11,8 +11,8 @@
 // Prints, per way, the best round of each kernel in ns per line and GB/s, and
 // whether every kernel's stations agree with the first kernel's.
 #include "attempts/attempt_04/attempt_04.h"
-#include "attempts/shared/tally_reader.h"
-#include "attempts/shared/tally_temperatures.h"
+#include "attempts/tally/tally_reader.h"
+#include "attempts/keys/tally_temperatures.h"
 #include "bench_chunk_checksum.h"
 #include "bench_kernel_levels.h"
 

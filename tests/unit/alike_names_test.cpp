@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "attempts/attempt_03/chunk_kernel.h"
-#include "attempts/shared/scan_kernel.h"
+#include "attempts/scan/scan_kernel.h"
 #include "platform/platform.h"
 
 enum : u32 {

@@ -1,7 +1,7 @@
 #include "attempt_03.h"
 
 #include "../../platform/platform.h"
-#include "../shared/chunk_workers.h"
+#include "../chunks/chunk_workers.h"
 #include "chunk_kernel.h"
 
 static void attempt_03_fold(ChunkWorkers *workers, u32 worker, u64 begin, u64 end) {

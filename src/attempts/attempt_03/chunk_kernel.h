@@ -3,8 +3,8 @@
 // the file, into the worker's table.
 #pragma once
 
-#include "../shared/kernel_level.h"
-#include "../shared/chunk_table.h"
+#include "../simd/kernel_level.h"
+#include "../chunks/chunk_table.h"
 
 // Folds every complete line that starts at or after `begin` and before `end`
 // (byte offsets, not necessarily line starts; end - begin below 2^26) into the

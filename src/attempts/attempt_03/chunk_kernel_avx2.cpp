@@ -1,5 +1,5 @@
 // Attempt 03's chunk scan at the AVX2 level.
-#include "../shared/simd_avx2.h"
+#include "../simd/simd_avx2.h"
 
 #include "chunk_kernel_body.h"
 

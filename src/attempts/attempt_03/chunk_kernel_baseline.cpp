@@ -1,5 +1,5 @@
 // Attempt 03's chunk scan at the baseline level.
-#include "../shared/simd_baseline.h"
+#include "../simd/simd_baseline.h"
 
 #include "chunk_kernel_body.h"
 

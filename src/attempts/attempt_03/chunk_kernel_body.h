@@ -9,7 +9,7 @@
 // it. Every other line takes Attempt 01's rules.
 #pragma once
 
-#include "../shared/line_rules.h"
+#include "../frame/line_rules.h"
 #include "chunk_kernel.h"
 
 enum : u64 {

@@ -1,5 +1,5 @@
 // The tally scan at the baseline level.
-#include "simd_baseline.h"
+#include "../simd/simd_baseline.h"
 
 #include "tally_kernel_body.h"
 

@@ -1,7 +1,7 @@
 #include "chunk_table.h"
 
-#include "line_rules.h"
-#include "station_map.h"
+#include "../frame/line_rules.h"
+#include "../frame/station_map.h"
 
 ChunkTable chunk_table_create(Arena *arena, ChunkTableNames names) {
     ChunkTable table = {};

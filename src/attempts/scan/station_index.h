@@ -7,8 +7,8 @@
 #pragma once
 
 #include "../../memory/arena.h"
-#include "station_key.h"
-#include "station_map.h"
+#include "../keys/station_key.h"
+#include "../frame/station_map.h"
 
 enum : u32 { STATION_INDEX_SLOTS = STATION_KEY_HOMES };
 

@@ -8,8 +8,8 @@
 // table claims point into it.
 #pragma once
 
-#include "chunk_table.h"
-#include "mapped_file.h"
+#include "../chunks/chunk_table.h"
+#include "../frame/mapped_file.h"
 #include "tally_kernel.h"
 
 enum : u64 {

@@ -1,5 +1,5 @@
 // The in-order scan at the baseline level.
-#include "simd_baseline.h"
+#include "../simd/simd_baseline.h"
 
 #include "scan_kernel_body.h"
 

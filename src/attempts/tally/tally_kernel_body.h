@@ -13,10 +13,10 @@
 // line takes Attempt 01's rules, in the view.
 #pragma once
 
-#include "chunk_temperatures.h"
-#include "line_rules.h"
+#include "../keys/chunk_temperatures.h"
+#include "../frame/line_rules.h"
 #include "tally_kernel.h"
-#include "tally_temperatures.h"
+#include "../keys/tally_temperatures.h"
 
 enum : u64 {
     // Pieces shorter than this take one cursor.

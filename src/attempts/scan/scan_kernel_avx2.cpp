@@ -1,5 +1,5 @@
 // The in-order scan at the AVX2 level.
-#include "simd_avx2.h"
+#include "../simd/simd_avx2.h"
 
 #include "scan_kernel_body.h"
 

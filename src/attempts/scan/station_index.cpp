@@ -1,8 +1,8 @@
 #include "station_index.h"
 
 #include "scan_kernel.h"
-#include "scan_temperatures.h"
-#include "simd_baseline.h"
+#include "../keys/scan_temperatures.h"
+#include "../simd/simd_baseline.h"
 
 StationIndex *station_index_create(Arena *arena) {
     StationIndex *index = (StationIndex *)arena_push_zero(arena, sizeof(StationIndex));

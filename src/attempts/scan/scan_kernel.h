@@ -5,8 +5,8 @@
 // (scan_kernel_body.h).
 #pragma once
 
-#include "kernel_level.h"
-#include "mapped_file.h"
+#include "../simd/kernel_level.h"
+#include "../frame/mapped_file.h"
 #include "station_index.h"
 
 enum : u64 {

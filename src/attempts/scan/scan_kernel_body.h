@@ -19,9 +19,9 @@
 // without ";" runs across it), the second cursor's notes are dropped.
 #pragma once
 
-#include "line_rules.h"
+#include "../frame/line_rules.h"
 #include "scan_kernel.h"
-#include "scan_temperatures.h"
+#include "../keys/scan_temperatures.h"
 
 enum : u64 {
     // The fast way reads 8 bytes before a line feed, and up to 65 from a line start:

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "../../memory/arena.h"
-#include "chunk_temperatures.h"
-#include "station_key.h"
+#include "../keys/chunk_temperatures.h"
+#include "../keys/station_key.h"
 
 enum : u32 {
     CHUNK_TABLE_SLOTS = STATION_KEY_HOMES,

@@ -11,7 +11,7 @@
 // in-order scan, whose sums are Attempt 01's.
 #pragma once
 
-#include "attempt_frame.h"
+#include "../frame/attempt_frame.h"
 #include "chunk_table.h"
 
 enum : u64 {

@@ -5,7 +5,7 @@
 
 #include "../../memory/arena.h"
 #include "attempt_timings.h"
-#include "kernel_level.h"
+#include "../simd/kernel_level.h"
 #include "mapped_file.h"
 #include "result_line.h"
 #include "station_map.h"

@@ -1,5 +1,5 @@
 // The tally scan at the AVX2 level.
-#include "simd_avx2.h"
+#include "../simd/simd_avx2.h"
 
 #include "tally_kernel_body.h"
 

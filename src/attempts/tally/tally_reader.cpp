@@ -1,7 +1,7 @@
 #include "tally_reader.h"
 
-#include "line_rules.h"
-#include "tally_temperatures.h"
+#include "../frame/line_rules.h"
+#include "../keys/tally_temperatures.h"
 
 TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes) {
     TallyReader reader = {};

@@ -12,7 +12,7 @@
 // additions could give prints the same mean, and gives a sum that prints it.
 #pragma once
 
-#include "station_map.h"
+#include "../frame/station_map.h"
 #include "chunk_table.h"
 
 // Uses arena memory for the merge, left for the caller to pop with the rest.

@@ -6,8 +6,8 @@
 // and compared, and the next line's start waits on it.
 #pragma once
 
-#include "chunk_table.h"
-#include "kernel_level.h"
+#include "../chunks/chunk_table.h"
+#include "../simd/kernel_level.h"
 
 // Where a kernel reads: the file's bytes at their offsets, either the view
 // itself or a copy of a part of it in a buffer, and the whole view for what the

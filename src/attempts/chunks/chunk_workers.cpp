@@ -3,7 +3,7 @@
 #include "../../platform/console.h"
 #include "../../platform/platform.h"
 #include "chunk_merge.h"
-#include "scan_kernel.h"
+#include "../scan/scan_kernel.h"
 
 enum : u64 {
     // The scan's frames are small; a fatal error formats its message on the

@@ -1,7 +1,7 @@
 #include "tally_temperatures.h"
 
 #include "chunk_temperatures.h"
-#include "simd_baseline.h"
+#include "../simd/simd_baseline.h"
 
 alignas(64) TemperatureEntry tally_temperatures[TALLY_TEMPERATURE_ENTRIES];
 static bool tally_temperatures_made;

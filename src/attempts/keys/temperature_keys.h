@@ -6,7 +6,7 @@
 // the one generator here; any other text takes parse_temperature's rules.
 #pragma once
 
-#include "line_rules.h"
+#include "../frame/line_rules.h"
 
 enum : u32 { TEMPERATURE_TABLE_SIZE = 1u << 12 };
 
