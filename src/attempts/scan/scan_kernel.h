@@ -9,20 +9,6 @@
 #include "../frame/mapped_file.h"
 #include "station_index.h"
 
-enum : u64 {
-    // The scan's second cursor takes spans of this many bytes, and notes at most
-    // SCAN_NOTES lines of one: lines of the fast form have at least 6 bytes.
-    SCAN_SPAN_BYTES = 32768,
-    SCAN_NOTES = SCAN_SPAN_BYTES / 6 + 8,
-};
-
-// A line that the scan's second cursor has read ahead, folded once the first
-// cursor reaches it.
-struct ScanNote {
-    StationIndexSlot *slot;
-    f64 value;
-};
-
 // Folds every complete line from `start` on, in file order, while the line
 // starts before `end`; returns the start of the first line not folded (size
 // when no complete line is left from there). Reads nothing outside the view's

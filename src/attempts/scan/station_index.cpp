@@ -1,6 +1,5 @@
 #include "station_index.h"
 
-#include "scan_kernel.h"
 #include "../keys/scan_temperatures.h"
 #include "../simd/simd_baseline.h"
 

@@ -25,14 +25,26 @@ struct alignas(64) StationIndexSlot {
 };
 static_assert(sizeof(StationIndexSlot) == STATION_KEY_SLOT_BYTES, "home offsets address the slots");
 
-struct ScanNote;
+enum : u64 {
+    // The scan's second cursor takes spans of this many bytes, and notes at most
+    // SCAN_NOTES lines of one: lines of the fast form have at least 6 bytes.
+    SCAN_SPAN_BYTES = 32768,
+    SCAN_NOTES = SCAN_SPAN_BYTES / 6 + 8,
+};
+
+// A line that the scan's second cursor has read ahead, folded once the first
+// cursor reaches it.
+struct ScanNote {
+    StationIndexSlot *slot;
+    f64 value;
+};
 
 struct StationIndex {
     StationIndexSlot *slots;  // STATION_INDEX_SLOTS, zero-filled at the start
     StringSlice *names;       // per slot: the whole name as first seen
     u32 *first_seen;          // slot numbers in order of first appearance
     u32 station_count;        // at most STATION_MAP_CAPACITY
-    ScanNote *notes;          // the scan's own (scan_kernel.h)
+    ScanNote *notes;          // SCAN_NOTES, the scan's own (scan_kernel.h)
     u32 kernel_levels_ran;    // a bit (1 << level) for each kernel level that scanned into it
     u64 probes;               // slots that station_index_add has read, for the tests
 };
