@@ -9,7 +9,7 @@
 // Prints the best round of each kernel in ns per line and GB/s, and whether
 // every kernel's stations agree with the first kernel's.
 #include "attempts/attempt_03/attempt_03.h"
-#include "attempts/attempt_03/chunk_kernel.h"
+#include "attempts/chunks/chunk_kernel.h"
 #include "bench_chunk_checksum.h"
 #include "bench_kernel_levels.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/attempt_03/chunk_kernel.h"
+#include "attempts/chunks/chunk_kernel.h"
 #include "attempts/scan/scan_kernel.h"
 #include "platform/platform.h"
 

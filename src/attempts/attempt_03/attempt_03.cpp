@@ -2,7 +2,7 @@
 
 #include "../../platform/platform.h"
 #include "../chunks/chunk_workers.h"
-#include "chunk_kernel.h"
+#include "../chunks/chunk_kernel.h"
 
 static void attempt_03_fold(ChunkWorkers *workers, u32 worker, u64 begin, u64 end) {
     ChunkTable *table = &workers->tables[worker];

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../simd/kernel_level.h"
-#include "../chunks/chunk_table.h"
+#include "chunk_table.h"
 
 // Folds every complete line that starts at or after `begin` and before `end`
 // (byte offsets, not necessarily line starts; end - begin below 2^26) into the
