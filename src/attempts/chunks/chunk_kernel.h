@@ -11,9 +11,3 @@
 // table. Reads nothing outside the view's size bytes. Marks its level in the
 // table.
 typedef void ChunkKernelFunction(ChunkTable *table, const u8 *view, u64 size, u64 begin, u64 end);
-
-ChunkKernelFunction chunk_kernel_avx2;
-ChunkKernelFunction chunk_kernel_baseline;
-
-// By kernel level.
-extern ChunkKernelFunction *const CHUNK_KERNELS[KERNEL_LEVEL_COUNT];

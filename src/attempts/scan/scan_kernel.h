@@ -15,12 +15,6 @@
 // size bytes. Marks its level in the index.
 typedef u64 ScanKernelFunction(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end);
 
-ScanKernelFunction scan_kernel_avx2;
-ScanKernelFunction scan_kernel_baseline;
-
-// By kernel level.
-extern ScanKernelFunction *const SCAN_KERNELS[KERNEL_LEVEL_COUNT];
-
 // The file from its offset to its end by the kernel of `level` into the index,
 // and then the index's stations into the fresh result table. Returns the
 // kernel levels that ran, as the index has them.

@@ -1,8 +1,9 @@
 // The instruction sets that kernels are compiled for, in priority order: each
-// kernel family has one kernel per level, in a table in this order, and runs
-// the one of the level chosen once per process from what the processor and
-// the system report (CPUID), never from the machine that built the program.
-// Tests force each level in turn (kernel_level_resolve).
+// kernel family has one kernel per level, in the kernel sets of this order
+// (kernels/kernel_sets.h), and runs the one of the level chosen once per
+// process from what the processor and the system report (CPUID), never from
+// the machine that built the program. Tests force each level in turn
+// (kernel_level_resolve).
 #pragma once
 
 #include "../../platform/base_types.h"

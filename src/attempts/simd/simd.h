@@ -1,15 +1,21 @@
 // The instruction-set layer of the kernels: the same primitives under the same
-// names for every kernel level (kernel_level.h), one header per level. A kernel
-// body is written once against these names and compiled once per level: the
-// level's file includes simd_avx2.h or simd_baseline.h, then the body. The two
-// never meet in one file. Code outside the kernels is compiled for baseline
-// x86-64 and may use simd_baseline.h.
+// names for every kernel level (kernel_level.h), one header per level that
+// carries that level's primitives alone. A kernel body is written once against
+// these names and compiled once per level, in that level's one file
+// (kernels_<level>.cpp), which includes the level's header, sets SIMD_TARGET
+// and SIMD_LEVEL, then includes every family's body. Two levels' kernels never
+// meet in one file. Code outside the kernels is compiled for baseline x86-64 and
+// may use simd_baseline.h.
 //
-// Every level defines:
-//   SIMD_TARGET                      the target attribute of every function of
-//                                    the level, the kernels' own included
+// Every level's kernels file defines:
+//   SIMD_TARGET                      the target attribute of every kernel
+//                                    function of the level, the bodies' own
+//                                    included; it includes what the level's
+//                                    primitives need
 //   SIMD_LEVEL                       its KERNEL_LEVEL_ number, which a kernel
 //                                    marks as it runs
+//
+// Every level's header defines:
 //   SimdBytes                        32 bytes of input in registers
 //   SimdByte                         one byte in every lane, as simd_match takes it
 //   simd_load(bytes)                 32 bytes from anywhere

@@ -7,10 +7,6 @@
 
 #include "simd.h"
 
-#define SIMD_TARGET
-
-enum : u32 { SIMD_LEVEL = KERNEL_LEVEL_BASELINE };
-
 struct SimdBytes {
     __m128i low;
     __m128i high;

@@ -38,9 +38,3 @@ enum : u64 {
 // that. Reads nothing of the window outside it, nor of the view outside the
 // file. Marks its level in the table.
 typedef u64 TallyKernelFunction(ChunkTable *table, const TallyWindow *window, u64 start, u64 end);
-
-TallyKernelFunction tally_kernel_avx2;
-TallyKernelFunction tally_kernel_baseline;
-
-// By kernel level.
-extern TallyKernelFunction *const TALLY_KERNELS[KERNEL_LEVEL_COUNT];

@@ -2,10 +2,11 @@
 
 #include "../frame/line_rules.h"
 #include "../keys/tally_temperatures.h"
+#include "../kernels/kernel_sets.h"
 
 TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes) {
     TallyReader reader = {};
-    reader.kernel = TALLY_KERNELS[kernel_level];
+    reader.kernel = KERNEL_SETS[kernel_level]->tally;
     // Made here, before any worker starts; the kernels read it at its fixed
     // place.
     tally_temperatures_make();
