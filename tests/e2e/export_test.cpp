@@ -83,7 +83,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     ASSERT_EQ(result.exit_code, 0u) << result.out << result.err;
     nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
 
-    EXPECT_EQ(json["schema_version"], 1);
+    EXPECT_EQ(json["schema_version"], 2);
     EXPECT_EQ(json["tool"]["name"], "stationbench");
     EXPECT_TRUE(std::regex_match(json["tool"]["version"].get<std::string>(),
                                  std::regex("[0-9a-f]{40}(-modified)?|unknown")))
@@ -101,6 +101,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     EXPECT_EQ(json["file"]["path"], tool_argument_text(name));
     EXPECT_EQ(json["file"]["bytes"], bytes);
     EXPECT_TRUE(json["file"]["lines"].is_null());
+    EXPECT_EQ(json["page_cache"], "as-is");
     EXPECT_EQ(json["warmup_runs"], 1);
     EXPECT_EQ(json["measured_runs"], 5);
 
@@ -149,6 +150,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
                 // The system does not tell.
                 EXPECT_TRUE(entry["cached"].is_null());
                 EXPECT_TRUE(entry["cached_fraction"].is_null());
+                EXPECT_TRUE(entry["large_folio_fraction"].is_null());
                 continue;
             }
             ASSERT_TRUE(entry["cached"].is_boolean());
@@ -157,6 +159,14 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
             EXPECT_GE(fraction, 0.0);
             EXPECT_LE(fraction, 1.0);
             if (!entry["cached"].get<bool>()) uncached += 1;
+            // Known to root alone.
+            if (geteuid() == 0) {
+                double large = entry["large_folio_fraction"].get<double>();
+                EXPECT_GE(large, 0.0);
+                EXPECT_LE(large, 1.0);
+            } else {
+                EXPECT_TRUE(entry["large_folio_fraction"].is_null());
+            }
         }
     }
     // The ratios of the median Overall durations.
@@ -194,10 +204,11 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     CsvRows rows = export_test_read_csv(folder.read("e.csv"));
     const std::vector<std::string> header = {
         "schema_version", "date",          "tool_version",   "processor",     "processor_count",
-        "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "warmup_runs",
-        "measured_runs",  "attempt_index", "attempt_label",  "row",           "run",
-        "reading_ticks",  "reading_seconds", "output_ticks", "output_seconds", "overall_ticks",
-        "overall_seconds", "cached",       "cached_fraction", "speedup_over_attempt_01", "speedup_over_slowest",
+        "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "page_cache",
+        "warmup_runs",    "measured_runs", "attempt_index",  "attempt_label", "row",
+        "run",            "reading_ticks", "reading_seconds", "output_ticks", "output_seconds",
+        "overall_ticks",  "overall_seconds", "cached",       "cached_fraction", "large_folio_fraction",
+        "speedup_over_attempt_01", "speedup_over_slowest",
     };
     ASSERT_EQ(rows.size(), 1u + 2 * (5 + 8));
     EXPECT_EQ(rows[0], header);
@@ -207,7 +218,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
         const std::vector<std::string> &row = rows[r];
         SCOPED_TRACE(r);
         ASSERT_EQ(row.size(), header.size());
-        EXPECT_EQ(row[column["schema_version"]], "1");
+        EXPECT_EQ(row[column["schema_version"]], "2");
         EXPECT_EQ(row[column["date"]], json["date"]);
         EXPECT_EQ(row[column["tool_version"]], json["tool"]["version"]);
         EXPECT_EQ(row[column["processor"]], json["machine"]["processor"].is_null() ? "" : json["machine"]["processor"]);
@@ -216,6 +227,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
         EXPECT_EQ(row[column["file_path"]], tool_argument_text(name));
         EXPECT_EQ(row[column["file_bytes"]], std::to_string(bytes));
         EXPECT_EQ(row[column["file_lines"]], "");
+        EXPECT_EQ(row[column["page_cache"]], "as-is");
         EXPECT_EQ(row[column["warmup_runs"]], "1");
         EXPECT_EQ(row[column["measured_runs"]], "5");
         size_t place = (r - 1) / 13;
@@ -236,6 +248,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
             EXPECT_EQ(row[column["cached"]],
                       entry["cached"].is_null() ? "" : (entry["cached"].get<bool>() ? "true" : "false"));
             export_test_same_number(entry["cached_fraction"], row[column["cached_fraction"]]);
+            export_test_same_number(entry["large_folio_fraction"], row[column["large_folio_fraction"]]);
         } else {
             const char *statistic = STATISTICS[within - 5];
             EXPECT_EQ(row[column["row"]], statistic);
@@ -246,6 +259,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
                 export_test_same_number(value["seconds"], row[column[std::string(interval) + "_seconds"]]);
             }
             EXPECT_EQ(row[column["cached"]], "");
+            EXPECT_EQ(row[column["large_folio_fraction"]], "");
         }
     }
 }
@@ -270,18 +284,25 @@ TEST(BenchmarkExportEndToEnd, FilesMadeWithAndWithoutTheOption) {
     EXPECT_EQ(folder.read("e.json"), "");
 }
 
-// Whether any page of the file is in the page cache now.
-static bool export_test_any_page_cached(const std::string &path) {
+// Which pages of the file are in the page cache now, by mincore's low bit; a
+// failed call counts every page as cached.
+static std::vector<unsigned char> export_test_cached_pages(const std::string &path) {
     int file = open(path.c_str(), O_RDONLY);
     off_t size = lseek(file, 0, SEEK_END);
     void *view = mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, file, 0);
     long page = sysconf(_SC_PAGESIZE);
     std::vector<unsigned char> pages(((size_t)size + page - 1) / page);
-    bool any = mincore(view, (size_t)size, pages.data()) != 0;
-    for (unsigned char state : pages) any = any || (state & 1);
+    bool failed = mincore(view, (size_t)size, pages.data()) != 0;
+    for (unsigned char &state : pages) state = failed || (state & 1);
     munmap(view, (size_t)size);
     close(file);
-    return any;
+    return pages;
+}
+
+// Whether any page of the file is in the page cache now.
+static bool export_test_any_page_cached(const std::string &path) {
+    std::vector<unsigned char> pages = export_test_cached_pages(path);
+    return std::find(pages.begin(), pages.end(), 1) != pages.end();
 }
 
 // A file whose pages the system has dropped: the first measured run begins
@@ -315,4 +336,48 @@ TEST(BenchmarkExportEndToEnd, ARunThatBeganWithTheFileOutOfTheCache) {
     EXPECT_DOUBLE_EQ(runs[0]["cached_fraction"].get<double>(), 0.0);
     EXPECT_EQ(runs[1]["cached"], true);
     EXPECT_DOUBLE_EQ(runs[1]["cached_fraction"].get<double>(), 1.0);
+}
+
+// A file of more pages than the tool asks mincore about at once (16,384), a
+// range about the first call's last page dropped from the page cache: the
+// first run's cached_fraction counts the pages of every call at their own
+// place in the file. The file is read in by that run, so only pages that the
+// system drops meanwhile can make the fraction smaller than it was before.
+TEST(BenchmarkExportEndToEnd, CachedFractionOfAFileOfMorePagesThanOneQuestion) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows does not tell which pages of a file it caches";
+    const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
+    const uint64_t question_pages = 16384;
+    TempFolder folder;
+    std::string lines;
+    while (lines.size() < (question_pages + 256) * page + 100) lines += "Tirana;10.8\nAnkara;-3.5\n";
+    folder.write("large.txt", lines);
+    int file = open(folder.file("large.txt").c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    // Written out first, since dirty pages cannot be dropped; from 64 pages
+    // before the end of the first question to the file's end.
+    fdatasync(file);
+    posix_fadvise(file, (off_t)((question_pages - 64) * page), 0, POSIX_FADV_DONTNEED);
+    close(file);
+    std::vector<unsigned char> pages = export_test_cached_pages(folder.file("large.txt"));
+    uint64_t cached = (uint64_t)std::count(pages.begin(), pages.end(), 1);
+    uint64_t cached_later = (uint64_t)std::count(pages.begin() + question_pages, pages.end(), 1);
+    // The fault this shows reads the later pages' states off the first ones.
+    if (cached_later == pages.size() - question_pages || std::count(pages.begin(), pages.begin() + 512, 1) < 512) {
+        GTEST_SKIP() << "the system did not drop the pages asked for, or dropped others";
+    }
+    const double before = (double)(cached * page) / (double)lines.size();
+
+    ToolResult result = tool_run({"benchmark", "--file", "large.txt", "--attempts", "0", "--warmups", "0", "--runs",
+                                  "1", "--export-json", "e.json"},
+                                 folder.path);
+    ASSERT_EQ(result.exit_code, 0u) << result.err;
+    nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
+    const nlohmann::json &run = json["attempts"][0]["runs"][0];
+    EXPECT_EQ(run["cached"], false);
+    double fraction = run["cached_fraction"].get<double>();
+    // Printed with 6 decimals.
+    EXPECT_LE(fraction, before + 1e-6);
+    // A few pages of slack for what the system may drop meanwhile: the
+    // dropped range is over 300 pages.
+    EXPECT_GE(fraction, before - (double)(16 * page) / (double)lines.size());
 }
