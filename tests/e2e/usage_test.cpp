@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "temp_folder.h"
 #include "tool_process.h"
@@ -112,7 +114,7 @@ TEST(Usage, HelpPrintsTheUsageText) {
                              "\n  benchmark   runs every attempt", "\n  verify      runs every attempt once",
                              "code 0x20000005 when any differs\n", "\n  version     prints the commit",
                              "\n  help        prints this text",
-                             "\nAttempts:\n  0  Attempt 01\n", "README.md, under \"Exit codes\".\n"}) {
+                             "\nAttempts:\n  0  Attempt 01\n", "doc/reference.md, under \"Exit codes\".\n"}) {
         EXPECT_NE(first.find(line), std::string::npos) << line;
     }
     // Nothing is read or made.
@@ -127,4 +129,35 @@ TEST(Usage, VersionPrintsOneLine) {
     std::string first = usage_one_text(requests, folder);
     EXPECT_TRUE(std::regex_match(first, std::regex("([0-9a-f]{40}(-modified)?|unknown)\n"))) << first;
     EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+}
+
+// doc/reference.md shows the help text as an indented block after its first line;
+// it must be what the tool prints, so that the reference never drifts from it.
+static std::string reference_help_block() {
+    std::ifstream file(std::string(STATIONBENCH_SOURCE_DIR) + "/doc/reference.md");
+    std::stringstream whole;
+    whole << file.rdbuf();
+    std::istringstream lines(whole.str());
+    std::string line, block;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (!inside) {
+            inside = line == "    Usage: stationbench COMMAND";
+            if (!inside) continue;
+        } else if (!line.empty() && line.rfind("    ", 0) != 0) {
+            break;
+        }
+        block += (line.empty() ? line : line.substr(4)) + "\n";
+    }
+    while (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
+    return block;
+}
+
+TEST(Usage, TheReferenceShowsTheHelpTextAsPrinted) {
+    TempFolder folder;
+    ToolResult result = tool_run({"help"}, folder.path);
+    ASSERT_EQ(result.exit_code, 0u);
+    std::string block = reference_help_block();
+    ASSERT_FALSE(block.empty()) << "doc/reference.md has no help block";
+    EXPECT_EQ(block, result.out);
 }
