@@ -8,7 +8,7 @@ struct Attempt02Run {
 };
 
 static void *attempt_02_prepare(Arena *arena, const AttemptOptions *options) {
-    Attempt02Run *run = (Attempt02Run *)arena_push(arena, sizeof(Attempt02Run));
+    Attempt02Run *run = arena_push_array(arena, Attempt02Run, 1);
     // The first run asks the processor; every later one has the answer.
     run->kernel_level = kernel_level_resolve(options->kernel_level);
     run->index = station_index_create(arena);

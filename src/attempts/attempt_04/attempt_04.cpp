@@ -14,7 +14,7 @@ static void *attempt_04_prepare(Arena *arena, const AttemptOptions *options) {
     one_thread.workers = 1;
     ChunkWorkers *workers = chunk_workers_prepare(arena, &one_thread, ATTEMPT_04_PIECE_BYTES,
                                                   CHUNK_TABLE_FIRST_NAMES, attempt_04_fold);
-    TallyReader *reader = (TallyReader *)arena_push(arena, sizeof(TallyReader));
+    TallyReader *reader = arena_push_array(arena, TallyReader, 1);
     *reader = tally_reader_create(arena, workers->kernel_level,
                                   options->buffer_bytes ? options->buffer_bytes : ATTEMPT_04_BUFFER_BYTES);
     workers->attempt = reader;

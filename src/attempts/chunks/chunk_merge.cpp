@@ -74,9 +74,9 @@ bool chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
     // Names looked up by djb2 in a table of at least twice as many entries.
     u32 lookup_size = 1;
     while (lookup_size < total * 2) lookup_size *= 2;
-    u32 *lookup = (u32 *)arena_push(arena, sizeof(u32) * lookup_size);
+    u32 *lookup = arena_push_array(arena, u32, lookup_size);
     __builtin_memset(lookup, 0xFF, sizeof(u32) * lookup_size);
-    ChunkMerged *merged = (ChunkMerged *)arena_push(arena, sizeof(ChunkMerged) * total);
+    ChunkMerged *merged = arena_push_array(arena, ChunkMerged, total);
     u32 merged_count = 0;
     for (u32 t = 0; t < table_count; t += 1) {
         const ChunkTable *table = &tables[t];
@@ -121,7 +121,7 @@ bool chunk_merge(Arena *arena, const ChunkTable *tables, u32 table_count, Statio
     u32 kept = merged_count < STATION_MAP_CAPACITY ? merged_count : STATION_MAP_CAPACITY;
     // Every station's text first: one that is not certain sends the file to
     // the in-order scan, and the table stays empty for it.
-    f64 *sums = (f64 *)arena_push(arena, sizeof(f64) * kept);
+    f64 *sums = arena_push_array(arena, f64, kept);
     for (u32 i = 0; i < kept; i += 1) {
         const ChunkMerged *station = &merged[order[i]];
         MeanCertificate certificate = mean_certificate_for(

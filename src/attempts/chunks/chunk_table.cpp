@@ -7,9 +7,9 @@ ChunkTable chunk_table_create(Arena *arena, ChunkTableNames names) {
     ChunkTable table = {};
     table.names = names;
     table.name_limit = names == CHUNK_TABLE_FIRST_NAMES ? (u32)STATION_MAP_CAPACITY : (u32)CHUNK_TABLE_NAME_LIMIT;
-    table.slots = (ChunkSlot *)arena_push_aligned(arena, sizeof(ChunkSlot) * CHUNK_TABLE_SLOTS, 64);
-    table.stations = (ChunkStation *)arena_push(arena, sizeof(ChunkStation) * CHUNK_TABLE_SLOTS);
-    table.occupied = (u32 *)arena_push(arena, sizeof(u32) * table.name_limit);
+    table.slots = arena_push_array_aligned(arena, ChunkSlot, CHUNK_TABLE_SLOTS, 64);
+    table.stations = arena_push_array(arena, ChunkStation, CHUNK_TABLE_SLOTS);
+    table.occupied = arena_push_array(arena, u32, table.name_limit);
     // Made here, before any worker starts; the kernels read it at its fixed
     // place.
     chunk_temperatures_make();

@@ -76,7 +76,7 @@ static void chunk_workers_thread(void *argument) {
 
 ChunkWorkers *chunk_workers_prepare(Arena *arena, const AttemptOptions *options, u64 chunk_bytes,
                                     ChunkTableNames names, ChunkWorkersFold *fold) {
-    ChunkWorkers *workers = (ChunkWorkers *)arena_push_zero(arena, sizeof(ChunkWorkers));
+    ChunkWorkers *workers = arena_push_array_zero(arena, ChunkWorkers, 1);
     workers->fold = fold;
     workers->worker_count = options->workers ? options->workers : platform_processor_count();
     if (options->chunk_bytes) chunk_bytes = options->chunk_bytes;
@@ -84,8 +84,8 @@ ChunkWorkers *chunk_workers_prepare(Arena *arena, const AttemptOptions *options,
     workers->tail_bytes = workers->chunk_bytes / CHUNK_WORKERS_CHUNK_SHRINK ? workers->chunk_bytes / CHUNK_WORKERS_CHUNK_SHRINK : 1;
     // The first run asks the processor; every later one has the answer.
     workers->kernel_level = kernel_level_resolve(options->kernel_level);
-    workers->workers = (ChunkWorker *)arena_push(arena, sizeof(ChunkWorker) * workers->worker_count);
-    workers->tables = (ChunkTable *)arena_push(arena, sizeof(ChunkTable) * workers->worker_count);
+    workers->workers = arena_push_array(arena, ChunkWorker, workers->worker_count);
+    workers->tables = arena_push_array(arena, ChunkTable, workers->worker_count);
     for (u32 w = 0; w < workers->worker_count; w += 1) {
         workers->tables[w] = chunk_table_create(arena, names);
         workers->workers[w] = {workers, w, PLATFORM_INVALID_HANDLE};

@@ -83,10 +83,10 @@ static void result_line_copy(void *context, StringSlice text) {
 // The line is made twice, once to measure it and once into memory taken
 // between the two, below the entries that each run formats and pops again.
 ResultLineText *result_line_capture(Arena *arena, const StationMap *map) {
-    ResultLineText *line = (ResultLineText *)arena_push_zero(arena, sizeof(ResultLineText));
+    ResultLineText *line = arena_push_array_zero(arena, ResultLineText, 1);
     u64 size = 0;
     result_line_emit(arena, map, result_line_measure, &size);
-    ResultLineCopy copy = {(u8 *)arena_push(arena, size), 0};
+    ResultLineCopy copy = {arena_push_array(arena, u8, size), 0};
     result_line_emit(arena, map, result_line_copy, &copy);
     line->bytes = copy.bytes;
     line->size = copy.size;

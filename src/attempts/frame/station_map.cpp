@@ -2,7 +2,7 @@
 
 StationMap station_map_create(Arena *arena) {
     StationMap map;
-    map.slots = (StationStats *)arena_push_zero(arena, sizeof(StationStats) * STATION_MAP_CAPACITY);
+    map.slots = arena_push_array_zero(arena, StationStats, STATION_MAP_CAPACITY);
     map.capacity = STATION_MAP_CAPACITY;
     return map;
 }

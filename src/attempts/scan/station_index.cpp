@@ -4,13 +4,12 @@
 #include "../simd/simd_baseline.h"
 
 StationIndex *station_index_create(Arena *arena) {
-    StationIndex *index = (StationIndex *)arena_push_zero(arena, sizeof(StationIndex));
-    index->slots =
-        (StationIndexSlot *)arena_push_aligned_zero(arena, sizeof(StationIndexSlot) * STATION_INDEX_SLOTS, 64);
-    index->names = (StringSlice *)arena_push_zero(arena, sizeof(StringSlice) * STATION_INDEX_SLOTS);
-    index->first_seen = (u32 *)arena_push_zero(arena, sizeof(u32) * STATION_MAP_CAPACITY);
+    StationIndex *index = arena_push_array_zero(arena, StationIndex, 1);
+    index->slots = arena_push_array_aligned_zero(arena, StationIndexSlot, STATION_INDEX_SLOTS, 64);
+    index->names = arena_push_array_zero(arena, StringSlice, STATION_INDEX_SLOTS);
+    index->first_seen = arena_push_array_zero(arena, u32, STATION_MAP_CAPACITY);
     scan_temperatures_make();
-    index->notes = (ScanNote *)arena_push(arena, sizeof(ScanNote) * SCAN_NOTES);
+    index->notes = arena_push_array(arena, ScanNote, SCAN_NOTES);
     return index;
 }
 

@@ -14,7 +14,7 @@ TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes
     // Not touched here: its pages come in at the first read into it, on the
     // thread that reads, beside the other workers' rather than one after
     // another on the thread that sets up.
-    reader.buffer = (u8 *)arena_push_aligned(arena, reader.buffer_bytes, 64);
+    reader.buffer = arena_push_array_aligned(arena, u8, reader.buffer_bytes, 64);
     return reader;
 }
 
