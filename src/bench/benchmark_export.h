@@ -6,9 +6,10 @@
 #include "../memory/arena.h"
 #include "../platform/console.h"
 #include "attempt_registry.h"
+#include "benchmark_command.h"
 #include "run_statistics.h"
 
-enum : u32 { BENCHMARK_EXPORT_SCHEMA_VERSION = 1 };
+enum : u32 { BENCHMARK_EXPORT_SCHEMA_VERSION = 2 };
 
 // Whether the page cache held the whole file as a measured run began.
 struct BenchmarkCacheState {
@@ -30,6 +31,7 @@ struct BenchmarkAttemptRecord {
 struct BenchmarkRecord {
     u32 warmup_runs;
     u32 measured_runs;
+    BenchmarkOrder order;
     u64 ticks_per_second;
     StringSlice processor;  // the brand string; empty when unknown
     u32 processor_count;    // of the affinity mask

@@ -28,6 +28,7 @@ static void export_test_fixture(ExportFixture *fixture, const std::string &path)
     BenchmarkRecord *record = &fixture->record;
     record->warmup_runs = 4;
     record->measured_runs = 3;
+    record->order = BENCHMARK_ORDER_INTERLEAVED;
     record->ticks_per_second = 1000;
     record->processor = SLICE_LITERAL("Test \"Processor\" 9000");
     record->processor_count = 7;
@@ -84,7 +85,7 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
     export_test_fixture(&fixture, path);
     nlohmann::json json = export_test_json(&fixture.record);
 
-    EXPECT_EQ(json["schema_version"], 1);
+    EXPECT_EQ(json["schema_version"], 2);
     EXPECT_EQ(json["tool"]["name"], "stationbench");
     EXPECT_EQ(json["tool"]["version"], "0123456789abcdef0123456789abcdef01234567");
     EXPECT_EQ(json["date"], "2024-02-29T23:59:59Z");
@@ -97,6 +98,7 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
     EXPECT_TRUE(json["file"]["lines"].is_null());
     EXPECT_EQ(json["warmup_runs"], 4);
     EXPECT_EQ(json["measured_runs"], 3);
+    EXPECT_EQ(json["order"], "interleaved");
     EXPECT_EQ(json["speedup_statistic"], "median overall");
 
     ASSERT_EQ(json["attempts"].size(), 2u);
