@@ -13,6 +13,7 @@ const StringSlice command_words[COMMAND_COUNT] = {
     COMMAND_WORD("benchmark"),
     COMMAND_WORD("run"),
     COMMAND_WORD("verify"),
+    COMMAND_WORD("attempts"),
 };
 
 enum CommandOptionKind : u32 {
@@ -257,6 +258,11 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
         }
         if (kind == OPTION_COUNT || !((COMMAND_OPTIONS[kind].commands >> command) & 1)) {
             StringSlice list = command_options_list(arena, command);
+            if (list.count == 0) {
+                return command_options_refuse(format_to_arena(arena, "Invalid option \"%.*s\" for %s - It takes no options.\n",
+                                                              (int)token.count, (const char *)token.bytes,
+                                                              command_name(command)));
+            }
             return command_options_refuse(format_to_arena(arena, "Invalid option \"%.*s\" for %s - Has to be %.*s.\n",
                                                           (int)token.count, (const char *)token.bytes,
                                                           command_name(command), (int)list.count,

@@ -14,6 +14,7 @@ enum Command : u32 {
     COMMAND_BENCHMARK,
     COMMAND_RUN,
     COMMAND_VERIFY,
+    COMMAND_ATTEMPTS,
     COMMAND_COUNT,
 };
 

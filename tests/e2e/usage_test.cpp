@@ -93,7 +93,9 @@ TEST(Usage, HelpPrintsTheUsageText) {
     EXPECT_EQ(first.rfind("Usage: stationbench COMMAND\n", 0), 0u) << first;
     for (const char *line : {"\n  generate    writes measurements.txt", "\n  run [N]     runs attempt N",
                              "\n  benchmark   runs every attempt", "\n  verify      runs every attempt once",
-                             "code 0x20000005 when any differs\n", "\n  help        prints this text",
+                             "code 0x20000005 when any differs\n",
+                             "\n  attempts    lists the attempts, one tab-separated line each",
+                             "\n  help        prints this text",
                              "\nAttempts:\n  0  Attempt 01\n", "README.md, under \"Exit codes\".\n"}) {
         EXPECT_NE(first.find(line), std::string::npos) << line;
     }
