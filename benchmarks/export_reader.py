@@ -14,8 +14,9 @@ list, per run a dict of interval -> seconds or None) and statistics (interval
 -> statistic -> seconds or None). A file that is not an export ends the
 script with status 2 and one line on standard error.
 
-median(values) is the tool's median: the sorted values at index floor(N / 2),
-so the upper middle one of an even count.
+order_statistic(values, percent) is the tool's: the sorted values at index
+floor(percent x N / 100) (the last for 100), and median(values) its 50%, so
+the upper middle one of an even count.
 """
 import csv
 import json
@@ -35,9 +36,13 @@ CSV_HEADER_START = "schema_version,date,tool_version,processor,processor_count,t
 JSON_START = re.compile(r'\A\s*\{\s*"schema_version"\s*:\s*(-?[0-9]+)\s*,')
 
 
-def median(values):
+def order_statistic(values, percent):
     ordered = sorted(values)
-    return ordered[len(ordered) // 2]
+    return ordered[min(len(ordered) * percent // 100, len(ordered) - 1)]
+
+
+def median(values):
+    return order_statistic(values, 50)
 
 
 def export_refuse(path, reason):
