@@ -68,8 +68,8 @@ def export_kind(path):
     if match:
         kind, version = "json", int(match.group(1))
     elif text.startswith(CSV_HEADER_START):
-        row = text.split("\r\n", 2)
-        version_text = row[1].split(",", 1)[0] if len(row) > 1 else ""
+        row = text.split("\n", 2)
+        version_text = row[1].split(",", 1)[0].strip() if len(row) > 1 else ""
         if not version_text.isdigit():
             export_refuse(path, "a CSV export's header without rows")
         kind, version = "csv", int(version_text)
