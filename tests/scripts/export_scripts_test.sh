@@ -58,8 +58,11 @@ printf '{}' > empty-object.json
 head -c 300 a.json > truncated.json
 sed 's/"schema_version": 2/"schema_version": 3/' a.json > future.json
 head -n 1 a.csv > header-only.csv
-# Runs SCRIPT ARGUMENTS... and checks that it refused BAD (the last argument
-# but one or the last) with status 2 and one line naming it, no traceback.
+# An export's beginning in a file of 5 GiB, sparse, so that it takes no room.
+cp a.json huge.json
+truncate -s 5G huge.json
+# Runs python3 with the arguments after BAD and checks that it ended with
+# status 2 and one line on standard error (so no traceback) that names BAD.
 refused() {
     bad=$1
     shift
@@ -70,11 +73,13 @@ refused() {
     grep -q "$bad: " err.txt || fail "$* : the line names no file: $(cat err.txt)"
 }
 for bad in bad.csv measurements-like.txt empty-object.json empty.json truncated.json future.json header-only.csv \
-           missing.json; do
+           huge.json missing.json; do
     refused "$bad" "$compare" a.json "$bad"
     refused "$bad" "$compare" "$bad" a.csv
     refused "$bad" "$plot" "$bad" out.png
 done
+python3 "$compare" huge.json a.json 2>&1 | grep -q "huge.json: 5368709120 bytes, more than an export holds" ||
+    fail "the size named"
 python3 "$plot" future.json out.png 2>&1 | grep -q "future.json: an export of schema version 3; this script reads versions 1 and 2$" ||
     fail "the schema version named"
 python3 "$compare" a.json measurements-like.txt 2>&1 |
