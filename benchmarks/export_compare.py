@@ -29,6 +29,8 @@ import math
 import os
 import sys
 
+# The reader beside this script, without a __pycache__ left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from export_reader import INTERVALS, export_read  # noqa: E402
 

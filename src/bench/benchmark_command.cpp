@@ -36,11 +36,11 @@ BenchmarkRequest benchmark_request_default() {
     return request;
 }
 
-// How much of the file the page cache holds as a run is about to begin,
-// asked before the attempt takes its first stamp. A file that cannot be opened
-// is left to the attempt, which says why.
-static BenchmarkCacheState benchmark_cache_state(FileName name, BenchmarkRecord *record) {
-    BenchmarkCacheState state = {};
+// How the page cache holds the file as a run is about to begin, asked before
+// the attempt takes its first stamp; the large folios only for an export. A
+// file that cannot be opened is left to the attempt, which says why.
+static PageCacheState benchmark_cache_state(FileName name, BenchmarkRecord *record, bool folios) {
+    PageCacheState state = {};
     PlatformHandle file = platform_file_open_read(name.path);
     if (file == PLATFORM_INVALID_HANDLE) return state;
     u64 size;
@@ -49,8 +49,7 @@ static BenchmarkCacheState benchmark_cache_state(FileName name, BenchmarkRecord 
             record->file_size_known = 1;
             record->file_bytes = size;
         }
-        state.known = platform_file_cached_bytes(file, size, &state.cached_bytes);
-        state.file_bytes = size;
+        state = page_cache_state_of(file, size, folios);
     }
     platform_file_close(file);
     return state;
@@ -67,15 +66,20 @@ static void benchmark_record_begin(BenchmarkRecord *record, const BenchmarkReque
     u32 nanoseconds;
     platform_wall_clock(&record->date_seconds, &nanoseconds);
     record->file_path = slice_from_c_string(request->file.path);
+    record->page_cache = request->page_cache;
 }
 
 // What every run of a benchmark reads and adds to: the request, the export's
-// record, and the runs that began with the file not wholly cached.
+// record, the runs that began with the file not wholly cached, and the number
+// of every run of the benchmark so far, warm-ups included, in the order they
+// ran, for the page cache's mode.
 struct BenchmarkProgress {
     Arena *arena;
     const BenchmarkRequest *request;
     BenchmarkRecord *record;
+    bool exporting;
     u32 uncached_runs;
+    u32 run_number;
 };
 
 static void benchmark_warmup(BenchmarkProgress *progress, const Attempt *attempt, u32 warmup, AttemptTimings *timings) {
@@ -83,19 +87,21 @@ static void benchmark_warmup(BenchmarkProgress *progress, const Attempt *attempt
     ArenaScratch scratch = arena_scratch_begin(arena);
     console_write(format_to_arena(arena, "%.*s - Warmup #%lu\n", (int)attempt->label.count,
                                   (const char *)attempt->label.bytes, (unsigned long)warmup));
+    page_cache_before_run(arena, progress->request->page_cache, progress->request->file, progress->run_number++);
     attempt_frame_run(arena, timings, 1, attempt->work, progress->request->file);
     arena_scratch_end(scratch);
 }
 
-// One measured run into its timings, the page cache asked first, outside
-// every measured interval.
+// One measured run into its timings, the page cache set and then asked first,
+// outside every measured interval.
 static void benchmark_measure(BenchmarkProgress *progress, const Attempt *attempt, u32 run, AttemptTimings *timings,
-                              BenchmarkCacheState *cache) {
+                              PageCacheState *cache) {
     Arena *arena = progress->arena;
     ArenaScratch scratch = arena_scratch_begin(arena);
     console_write(format_to_arena(arena, "%.*s - Benchmark Run #%lu\n", (int)attempt->label.count,
                                   (const char *)attempt->label.bytes, (unsigned long)run));
-    *cache = benchmark_cache_state(progress->request->file, progress->record);
+    page_cache_before_run(arena, progress->request->page_cache, progress->request->file, progress->run_number++);
+    *cache = benchmark_cache_state(progress->request->file, progress->record, progress->exporting);
     if (cache->known && cache->cached_bytes < cache->file_bytes) progress->uncached_runs += 1;
     *timings = AttemptTimings{};
     attempt_frame_run(arena, timings, 1, attempt->work, progress->request->file);
@@ -106,13 +112,13 @@ static void benchmark_measure(BenchmarkProgress *progress, const Attempt *attemp
 // there is one; the arena goes back to the scratch, and then the summary line
 // is made, so that it stays allocated for the closing repeat.
 static StringSlice benchmark_finish(BenchmarkProgress *progress, ArenaScratch scratch, u32 place,
-                                    const AttemptTimings *timings, const BenchmarkCacheState *caches, bool exporting) {
+                                    const AttemptTimings *timings, const PageCacheState *caches) {
     Arena *arena = progress->arena;
     u32 index = progress->request->attempts[place];
     u32 runs = progress->request->measured_runs;
     RunStatistics statistics;
     compute_run_statistics(&statistics, arena, timings, runs);
-    if (exporting) {
+    if (progress->exporting) {
         BenchmarkAttemptRecord *entry = &progress->record->attempts[place];
         entry->index = index;
         entry->label = attempt_registry[index].label;
@@ -146,13 +152,13 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
 
     u32 runs = request->measured_runs;
     u32 attempts = request->attempt_count;
-    BenchmarkProgress progress = {arena, request, &record, 0};
+    BenchmarkProgress progress = {arena, request, &record, exporting, 0, 0};
     if (request->order == BENCHMARK_ORDER_INTERLEAVED) {
         // Every attempt's runs are needed until the last round, and stay below
         // the summaries, which come after it in the order of the attempts.
         AttemptTimings *timings = (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs * attempts);
-        BenchmarkCacheState *caches =
-            (BenchmarkCacheState *)arena_push(arena, sizeof(BenchmarkCacheState) * runs * attempts);
+        PageCacheState *caches =
+            (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs * attempts);
         AttemptTimings warmup_timings = {};
         for (u32 warmup = 0; warmup < request->warmup_runs; warmup += 1) {
             for (u32 place = 0; place < attempts; place += 1) {
@@ -167,38 +173,39 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
         }
         for (u32 place = 0; place < attempts; place += 1) {
             summaries[place] = benchmark_finish(&progress, arena_scratch_begin(arena), place,
-                                                timings + (u64)place * runs, caches + (u64)place * runs, exporting);
+                                                timings + (u64)place * runs, caches + (u64)place * runs);
         }
     } else {
         // An export needs every run of every attempt at the end; without one,
         // each attempt's runs are given back with it.
         AttemptTimings *kept_timings = 0;
-        BenchmarkCacheState *kept_caches = 0;
+        PageCacheState *kept_caches = 0;
         if (exporting) {
             kept_timings = (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs * attempts);
-            kept_caches = (BenchmarkCacheState *)arena_push(arena, sizeof(BenchmarkCacheState) * runs * attempts);
+            kept_caches = (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs * attempts);
         }
         for (u32 place = 0; place < attempts; place += 1) {
             const Attempt *attempt = &attempt_registry[request->attempts[place]];
             ArenaScratch attempt_scratch = arena_scratch_begin(arena);
             AttemptTimings *timings = exporting ? kept_timings + (u64)place * runs
                                                 : (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs);
-            BenchmarkCacheState *caches =
+            PageCacheState *caches =
                 exporting ? kept_caches + (u64)place * runs
-                          : (BenchmarkCacheState *)arena_push(arena, sizeof(BenchmarkCacheState) * runs);
+                          : (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs);
             AttemptTimings warmup_timings = {};
             for (u32 warmup = 0; warmup < request->warmup_runs; warmup += 1) {
                 benchmark_warmup(&progress, attempt, warmup, &warmup_timings);
             }
             for (u32 run = 0; run < runs; run += 1) benchmark_measure(&progress, attempt, run, &timings[run], &caches[run]);
-            summaries[place] = benchmark_finish(&progress, attempt_scratch, place, timings, caches, exporting);
+            summaries[place] = benchmark_finish(&progress, attempt_scratch, place, timings, caches);
         }
     }
     console_write(SLICE_LITERAL("Benchmarks done!\n\n\n"));
     for (u32 place = 0; place < attempts; place += 1) console_write(summaries[place]);
 
     u32 uncached_runs = progress.uncached_runs;
-    if (uncached_runs != 0) {
+    // Asked for, the reading from the disk needs no warning.
+    if (uncached_runs != 0 && request->page_cache != PAGE_CACHE_COLD) {
         console_write_error(format_to_arena(
             arena,
             "Warning: %lu of %lu measured runs began with %s not wholly in the page cache, so their times include "

@@ -101,6 +101,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     EXPECT_EQ(json["file"]["path"], tool_argument_text(name));
     EXPECT_EQ(json["file"]["bytes"], bytes);
     EXPECT_TRUE(json["file"]["lines"].is_null());
+    EXPECT_EQ(json["page_cache"], "as-is");
     EXPECT_EQ(json["warmup_runs"], 1);
     EXPECT_EQ(json["measured_runs"], 5);
     EXPECT_EQ(json["order"], "grouped");
@@ -150,6 +151,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
                 // The system does not tell.
                 EXPECT_TRUE(entry["cached"].is_null());
                 EXPECT_TRUE(entry["cached_fraction"].is_null());
+                EXPECT_TRUE(entry["large_folio_fraction"].is_null());
                 continue;
             }
             ASSERT_TRUE(entry["cached"].is_boolean());
@@ -158,6 +160,14 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
             EXPECT_GE(fraction, 0.0);
             EXPECT_LE(fraction, 1.0);
             if (!entry["cached"].get<bool>()) uncached += 1;
+            // Known to root alone.
+            if (geteuid() == 0) {
+                double large = entry["large_folio_fraction"].get<double>();
+                EXPECT_GE(large, 0.0);
+                EXPECT_LE(large, 1.0);
+            } else {
+                EXPECT_TRUE(entry["large_folio_fraction"].is_null());
+            }
         }
     }
     // The ratios of the median Overall durations.
@@ -195,10 +205,11 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     CsvRows rows = export_test_read_csv(folder.read("e.csv"));
     const std::vector<std::string> header = {
         "schema_version", "date",          "tool_version",   "processor",     "processor_count",
-        "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "warmup_runs",
-        "measured_runs",  "order",         "attempt_index", "attempt_label",  "row",           "run",
-        "reading_ticks",  "reading_seconds", "output_ticks", "output_seconds", "overall_ticks",
-        "overall_seconds", "cached",       "cached_fraction", "speedup_over_attempt_01", "speedup_over_slowest",
+        "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "page_cache",
+        "warmup_runs",    "measured_runs", "order",          "attempt_index", "attempt_label",
+        "row",            "run",           "reading_ticks",  "reading_seconds", "output_ticks",
+        "output_seconds", "overall_ticks", "overall_seconds", "cached",      "cached_fraction",
+        "large_folio_fraction", "speedup_over_attempt_01", "speedup_over_slowest",
     };
     ASSERT_EQ(rows.size(), 1u + 2 * (5 + 8));
     EXPECT_EQ(rows[0], header);
@@ -217,6 +228,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
         EXPECT_EQ(row[column["file_path"]], tool_argument_text(name));
         EXPECT_EQ(row[column["file_bytes"]], std::to_string(bytes));
         EXPECT_EQ(row[column["file_lines"]], "");
+        EXPECT_EQ(row[column["page_cache"]], "as-is");
         EXPECT_EQ(row[column["warmup_runs"]], "1");
         EXPECT_EQ(row[column["measured_runs"]], "5");
         EXPECT_EQ(row[column["order"]], "grouped");
@@ -238,6 +250,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
             EXPECT_EQ(row[column["cached"]],
                       entry["cached"].is_null() ? "" : (entry["cached"].get<bool>() ? "true" : "false"));
             export_test_same_number(entry["cached_fraction"], row[column["cached_fraction"]]);
+            export_test_same_number(entry["large_folio_fraction"], row[column["large_folio_fraction"]]);
         } else {
             const char *statistic = STATISTICS[within - 5];
             EXPECT_EQ(row[column["row"]], statistic);
@@ -248,6 +261,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
                 export_test_same_number(value["seconds"], row[column[std::string(interval) + "_seconds"]]);
             }
             EXPECT_EQ(row[column["cached"]], "");
+            EXPECT_EQ(row[column["large_folio_fraction"]], "");
         }
     }
 }

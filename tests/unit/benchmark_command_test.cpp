@@ -67,7 +67,7 @@ TEST(BenchmarkCommand, EveryRunGivesItsMemoryBack) {
         EXPECT_EQ(run_benchmark(arena, &request), 0u);
         std::string text = console.finish();
         u64 kept_runs = order == BENCHMARK_ORDER_INTERLEAVED
-                            ? (sizeof(AttemptTimings) + sizeof(BenchmarkCacheState)) * BENCHMARK_MEASURED_RUNS *
+                            ? (sizeof(AttemptTimings) + sizeof(PageCacheState)) * BENCHMARK_MEASURED_RUNS *
                                   attempt_registry_size
                             : 0;
         EXPECT_EQ(arena->current, arena);
