@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "attempts/attempt_01/attempt_01.h"
-#include "attempts/shared/chunk_workers.h"
-#include "attempts/shared/chunk_temperatures.h"
-#include "attempts/shared/scan_kernel.h"
+#include "attempts/chunks/chunk_workers.h"
+#include "attempts/keys/chunk_temperatures.h"
+#include "attempts/scan/scan_kernel.h"
 #include "differential.h"
 #include "platform/platform.h"
 #include "registry_rows.h"

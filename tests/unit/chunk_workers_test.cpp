@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "attempts/shared/chunk_table.h"
+#include "attempts/chunks/chunk_table.h"
 #include "differential_fixtures.h"
 #include "platform/platform.h"
 #include "registry_rows.h"
