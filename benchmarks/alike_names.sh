@@ -2,7 +2,7 @@
 # Every attempt on names that the fast attempts' tables send to one home slot,
 # beside the same names with a home slot each and beside generated lines, as
 # many lines each: attempts.sh on each of three files (every attempt pinned to
-# one core, RUNS rounds, best and median seconds).
+# one core, RUNS runs each, interleaved, the tool's median and the best).
 #
 #   benchmarks/alike_names.sh [LINES] [NAMES] [RUNS]
 #
@@ -15,16 +15,15 @@
 # them. RUNS defaults to 5. Prints figures only; it decides nothing.
 set -eu
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build="$repo/build"
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$repo/benchmarks/bench_lib.sh"
 lines=${1:-700000}
 names=${2:-500}
 runs=${3:-5}
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench_make_colliding_names >/dev/null
+bench_build stationbench_make_colliding_names
 folder="${TMPDIR:-/tmp}/stationbench-alike-$lines-$names"
-. "$repo/benchmarks/bench_folder.sh"
+bench_folder_make
 maker=$(bench_program stationbench_make_colliding_names)
 
 for form in shared early; do

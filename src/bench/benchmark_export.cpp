@@ -346,9 +346,9 @@ void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, Pl
     }
     export_format(w,
                   ", \"lines\": null},\n  \"page_cache\": \"%s\",\n  \"warmup_runs\": %lu,\n  \"measured_runs\": %lu,\n"
-                  "  \"speedup_statistic\": \"median overall\",\n  \"attempts\": [",
+                  "  \"order\": \"%s\",\n  \"speedup_statistic\": \"median overall\",\n  \"attempts\": [",
                   (const char *)page_cache_mode_words[record->page_cache].bytes, (unsigned long)record->warmup_runs,
-                  (unsigned long)record->measured_runs);
+                  (unsigned long)record->measured_runs, benchmark_order_names[record->order]);
     u32 first = benchmark_record_place(record, 0);
     u32 slowest = benchmark_record_slowest(record);
     for (u32 place = 0; place < record->attempt_count; place += 1) {
@@ -411,9 +411,9 @@ static void export_csv_row_start(ExportWriter *w, const BenchmarkRecord *record,
     } else {
         export_text(w, SLICE_LITERAL(",,"));
     }
-    export_format(w, ",%s,%lu,%lu,%lu,", (const char *)page_cache_mode_words[record->page_cache].bytes,
+    export_format(w, ",%s,%lu,%lu,%s,%lu,", (const char *)page_cache_mode_words[record->page_cache].bytes,
                   (unsigned long)record->warmup_runs, (unsigned long)record->measured_runs,
-                  (unsigned long)attempt->index);
+                  benchmark_order_names[record->order], (unsigned long)attempt->index);
     export_csv_field(w, attempt->label);
     export_byte(w, ',');
 }
@@ -448,8 +448,8 @@ void benchmark_export_write_csv(Arena *arena, const BenchmarkRecord *record, Pla
     StringSlice date = benchmark_format_date(arena, record->date_seconds);
     export_text(w, SLICE_LITERAL(
                        "schema_version,date,tool_version,processor,processor_count,ticks_per_second,file_path,"
-                       "file_bytes,file_lines,page_cache,warmup_runs,measured_runs,attempt_index,attempt_label,row,run,"
-                       "reading_ticks,reading_seconds,output_ticks,output_seconds,overall_ticks,overall_seconds,"
+                       "file_bytes,file_lines,page_cache,warmup_runs,measured_runs,order,attempt_index,attempt_label,"
+                       "row,run,reading_ticks,reading_seconds,output_ticks,output_seconds,overall_ticks,overall_seconds,"
                        "cached,cached_fraction,large_folio_fraction,speedup_over_attempt_01,speedup_over_slowest\r\n"));
     u32 first = benchmark_record_place(record, 0);
     u32 slowest = benchmark_record_slowest(record);

@@ -6,6 +6,7 @@
 #include "../memory/arena.h"
 #include "../platform/console.h"
 #include "attempt_registry.h"
+#include "benchmark_command.h"
 #include "page_cache.h"
 #include "run_statistics.h"
 
@@ -24,6 +25,7 @@ struct BenchmarkAttemptRecord {
 struct BenchmarkRecord {
     u32 warmup_runs;
     u32 measured_runs;
+    BenchmarkOrder order;
     u64 ticks_per_second;
     StringSlice processor;  // the brand string; empty when unknown
     u32 processor_count;    // of the affinity mask

@@ -25,6 +25,7 @@ enum CommandOptionKind : u32 {
     OPTION_ATTEMPTS,
     OPTION_RUNS,
     OPTION_WARMUPS,
+    OPTION_ORDER,
     OPTION_EXPORT_JSON,
     OPTION_EXPORT_CSV,
     OPTION_LINES,
@@ -59,6 +60,10 @@ static const CommandOption COMMAND_OPTIONS[OPTION_COUNT] = {
      "measured runs of each attempt, 1 to 1000000 (default: 32)"},
     {"--warmups", "N", COMMAND_BIT(COMMAND_BENCHMARK), "a number of runs from 0 to 1000000",
      "warm-up runs before them, 0 to 1000000 (default: 4)"},
+    {"--order", "ORDER", COMMAND_BIT(COMMAND_BENCHMARK), "\"grouped\" or \"interleaved\"",
+     "grouped: every run of one attempt before the next (the default);\n"
+     "interleaved: run 0 of every attempt, then run 1, and so on\n"
+     "(warm-ups likewise, all before the measured runs)"},
     {"--export-json", "PATH", COMMAND_BIT(COMMAND_BENCHMARK), "the name or path of a file",
      "writes every measured run and the statistics as JSON\n"
      "(doc/benchmark-export.md)"},
@@ -233,6 +238,14 @@ static u32 command_options_value(Arena *arena, Command command, CommandOptionKin
             }
             options->benchmark.warmup_runs = (u32)number;
             return 0;
+        case OPTION_ORDER:
+            for (u32 order = 0; order < BENCHMARK_ORDER_COUNT; order += 1) {
+                if (slices_equal(text, slice_from_c_string(benchmark_order_names[order]))) {
+                    options->benchmark.order = (BenchmarkOrder)order;
+                    return 0;
+                }
+            }
+            return command_options_refuse_value(arena, command, option, token);
         case OPTION_LINES:
             if (!command_options_number(text, false, &number)) {
                 return command_options_refuse_value(arena, command, option, token);

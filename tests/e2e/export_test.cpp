@@ -106,6 +106,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     EXPECT_EQ(json["page_cache"], "as-is");
     EXPECT_EQ(json["warmup_runs"], 1);
     EXPECT_EQ(json["measured_runs"], 5);
+    EXPECT_EQ(json["order"], "grouped");
 
     // In the order asked for, each with its runs and statistics.
     const nlohmann::json &attempts = json["attempts"];
@@ -207,10 +208,10 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     const std::vector<std::string> header = {
         "schema_version", "date",          "tool_version",   "processor",     "processor_count",
         "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "page_cache",
-        "warmup_runs",    "measured_runs", "attempt_index",  "attempt_label", "row",
-        "run",            "reading_ticks", "reading_seconds", "output_ticks", "output_seconds",
-        "overall_ticks",  "overall_seconds", "cached",       "cached_fraction", "large_folio_fraction",
-        "speedup_over_attempt_01", "speedup_over_slowest",
+        "warmup_runs",    "measured_runs", "order",          "attempt_index", "attempt_label",
+        "row",            "run",           "reading_ticks",  "reading_seconds", "output_ticks",
+        "output_seconds", "overall_ticks", "overall_seconds", "cached",      "cached_fraction",
+        "large_folio_fraction", "speedup_over_attempt_01", "speedup_over_slowest",
     };
     ASSERT_EQ(rows.size(), 1u + 2 * (5 + 8));
     EXPECT_EQ(rows[0], header);
@@ -232,6 +233,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
         EXPECT_EQ(row[column["page_cache"]], "as-is");
         EXPECT_EQ(row[column["warmup_runs"]], "1");
         EXPECT_EQ(row[column["measured_runs"]], "5");
+        EXPECT_EQ(row[column["order"]], "grouped");
         size_t place = (r - 1) / 13;
         const nlohmann::json &attempt = attempts[place];
         EXPECT_EQ(row[column["attempt_index"]], std::to_string(attempt["index"].get<int>()));
@@ -284,6 +286,41 @@ TEST(BenchmarkExportEndToEnd, FilesMadeWithAndWithoutTheOption) {
     EXPECT_EQ(failed.exit_code, tool_visible_exit_code(2));
     EXPECT_TRUE(std::filesystem::exists(folder.file("e.json")));
     EXPECT_EQ(folder.read("e.json"), "");
+}
+
+// An interleaved benchmark says so in both exports, and still gives each
+// attempt its own runs, in order, and their statistics.
+TEST(BenchmarkExportEndToEnd, TheOrderOfTheRuns) {
+    const std::vector<std::string> &labels = tool_attempt_labels();
+    ASSERT_GE(labels.size(), 2u);
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\nb;-1.5\n");
+    ToolResult result = tool_run({"benchmark", "--attempts", "1,0", "--runs", "3", "--warmups", "1", "--order",
+                                  "interleaved", "--export-json", "e.json", "--export-csv", "e.csv"},
+                                 folder.path);
+    ASSERT_EQ(result.exit_code, 0u) << result.out << result.err;
+    nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
+    EXPECT_EQ(json["order"], "interleaved");
+    ASSERT_EQ(json["attempts"].size(), 2u);
+    const int indices[2] = {1, 0};
+    for (size_t place = 0; place < 2; place += 1) {
+        const nlohmann::json &attempt = json["attempts"][place];
+        EXPECT_EQ(attempt["index"], indices[place]);
+        ASSERT_EQ(attempt["runs"].size(), 3u);
+        std::vector<uint64_t> overall;
+        for (size_t run = 0; run < 3; run += 1) {
+            EXPECT_EQ(attempt["runs"][run]["run"], run);
+            overall.push_back(attempt["runs"][run]["overall"]["ticks"].get<uint64_t>());
+        }
+        std::sort(overall.begin(), overall.end());
+        EXPECT_EQ(attempt["statistics"]["overall"]["median"]["ticks"], overall[1]);
+        EXPECT_EQ(attempt["statistics"]["overall"]["max"]["ticks"], overall[2]);
+    }
+    CsvRows rows = export_test_read_csv(folder.read("e.csv"));
+    ASSERT_EQ(rows.size(), 1u + 2 * (3 + 8));
+    size_t order = std::find(rows[0].begin(), rows[0].end(), "order") - rows[0].begin();
+    ASSERT_LT(order, rows[0].size());
+    for (size_t r = 1; r < rows.size(); r += 1) EXPECT_EQ(rows[r][order], "interleaved") << r;
 }
 
 // Which pages of the file are in the page cache now, by mincore's low bit; a

@@ -33,17 +33,44 @@ static std::string summary(const std::string &label) {
            ", 75%: " + TICKS + ", 99%: " + TICKS + ", max: " + TICKS + "\\)\n";
 }
 
-// The output of a benchmark of the attempts with these labels, warm-ups and runs.
+static std::string warmup_line(const std::string &label, unsigned warmup) {
+    return literal(label + " - Warmup #" + std::to_string(warmup) + "\n");
+}
+
+static std::string run_line(const std::string &label, unsigned run) {
+    return literal(label + " - Benchmark Run #" + std::to_string(run) + "\n");
+}
+
+static std::string closing(const std::vector<std::string> &labels) {
+    std::string out = "Benchmarks done!\n\n\n";
+    for (const std::string &label : labels) out += summary(label);
+    return out;
+}
+
+// The output of a benchmark of the attempts with these labels, warm-ups and
+// runs, in the grouped order: each attempt's runs and summary before the next.
 static std::string benchmark_output(const std::vector<std::string> &labels, unsigned warmups, unsigned runs) {
     std::string out;
     for (const std::string &label : labels) {
-        for (unsigned i = 0; i < warmups; i += 1) out += literal(label + " - Warmup #" + std::to_string(i) + "\n");
-        for (unsigned i = 0; i < runs; i += 1) out += literal(label + " - Benchmark Run #" + std::to_string(i) + "\n");
+        for (unsigned i = 0; i < warmups; i += 1) out += warmup_line(label, i);
+        for (unsigned i = 0; i < runs; i += 1) out += run_line(label, i);
         out += summary(label);
     }
-    out += "Benchmarks done!\n\n\n";
+    return out + closing(labels);
+}
+
+// The same in the interleaved order: round by round over the attempts, the
+// warm-ups first, and the summaries after the last round.
+static std::string interleaved_output(const std::vector<std::string> &labels, unsigned warmups, unsigned runs) {
+    std::string out;
+    for (unsigned i = 0; i < warmups; i += 1) {
+        for (const std::string &label : labels) out += warmup_line(label, i);
+    }
+    for (unsigned i = 0; i < runs; i += 1) {
+        for (const std::string &label : labels) out += run_line(label, i);
+    }
     for (const std::string &label : labels) out += summary(label);
-    return out;
+    return out + closing(labels);
 }
 
 static std::string invalid_option(const std::string &option, const std::string &command, const std::string &valid) {
@@ -67,6 +94,7 @@ static std::string fatal_on(const std::string &path, uint32_t code) {
 static const char FILE_TEXT[] = "the name or path of a file";
 static const char RUNS_TEXT[] = "a number of runs from 1 to 1000000";
 static const char WARMUPS_TEXT[] = "a number of runs from 0 to 1000000";
+static const char ORDER_TEXT[] = "\"grouped\" or \"interleaved\"";
 static const char ATTEMPTS_TEXT[] = "attempt indices separated by commas, each at most once";
 static const char LINES_TEXT[] = "a number of lines from 0 to 18446744073709551615";
 static const char STATE_TEXT[] =
@@ -75,7 +103,7 @@ static const char STATE_ZERO_TEXT[] =
     "other than 0, the one state that the generator never leaves (every line would be \"Abha;13.0\")";
 static const char PAGE_CACHE_TEXT[] = "as-is, large, small, or cold";
 static const char BENCHMARK_OPTIONS[] =
-    "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--export-json\", \"--export-csv\", or "
+    "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--order\", \"--export-json\", \"--export-csv\", or "
     "\"--page-cache\"";
 static const char RUN_OPTIONS[] = "\"--file\" or \"--page-cache\"";
 static const char GENERATE_OPTIONS[] = "\"--file\", \"--lines\", or \"--state\"";
@@ -136,6 +164,22 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
          benchmark_output({labels[0]}, 0, 3), "", 0},
         {{"benchmark", "--file", "nope.txt", "--warmups", "0", "--runs", "1"},
          literal(labels[0] + " - Benchmark Run #0\n"), fatal_on("nope.txt", 2), 2},
+        // --order: round by round, warm-ups too; grouped is the default's order.
+        {{"benchmark", "--attempts", "1,0", "--runs", "2", "--warmups", "2", "--order", "interleaved"},
+         interleaved_output({labels[1], labels[0]}, 2, 2), "", 0},
+        {{"benchmark", "--order", "interleaved", "--attempts", "0", "--runs", "3", "--warmups", "1"},
+         interleaved_output({labels[0]}, 1, 3), "", 0},
+        {{"benchmark", "--attempts", "1,0", "--runs", "2", "--warmups", "1", "--order", "grouped"},
+         benchmark_output({labels[1], labels[0]}, 1, 2), "", 0},
+        {{"benchmark", "--order", "Interleaved"}, invalid_value("Interleaved", "--order", "benchmark", ORDER_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--order", "interleaved,grouped"},
+         invalid_value("interleaved,grouped", "--order", "benchmark", ORDER_TEXT), "", 0x20000003},
+        {{"benchmark", "--order", ""}, invalid_value("\"\"", "--order", "benchmark", ORDER_TEXT), "", 0x20000003},
+        {{"benchmark", "--order"}, missing_value("--order", "benchmark", ORDER_TEXT), "", 0x20000003},
+        {{"benchmark", "--order", "grouped", "--order", "grouped"},
+         literal("Repeated option \"--order\" for benchmark - Has to be given once.\n"), "", 0x20000003},
+        {{"run", "--order", "grouped"}, invalid_option("--order", "run", RUN_OPTIONS), "", 0x20000003},
         {{"benchmark", "--runs", "0"}, invalid_value("0", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
         {{"benchmark", "--runs", "1000001"}, invalid_value("1000001", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
         {{"benchmark", "--runs", "-1"}, invalid_value("-1", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
@@ -310,6 +354,7 @@ TEST(Options, HelpListsTheOptions) {
     const char *options[][2] = {
         {"--file PATH", "generate, benchmark, run, verify:"}, {"--attempts LIST", "benchmark:"},
         {"--runs N", "benchmark:"},                  {"--warmups N", "benchmark:"},
+        {"--order ORDER", "benchmark:"},
         {"--export-json PATH", "benchmark:"},        {"--export-csv PATH", "benchmark:"},
         {"--lines N", "generate:"},                  {"--state S", "generate:"},
         {"--page-cache MODE", "benchmark, run:"},

@@ -11,7 +11,8 @@
 #include "tool_process.h"
 
 // Every command word, as both messages list them.
-#define COMMAND_WORDS "\"generate\", \"benchmark\", \"run\", \"verify\", \"attempts\", \"version\", or \"help\""
+#define COMMAND_WORDS \
+    "\"generate\", \"benchmark\", \"run\", \"verify\", \"attempts\", \"version\", or \"help\""
 
 static const char MISSING_LINE[] = "Missing argument - Has to be " COMMAND_WORDS ".\n";
 

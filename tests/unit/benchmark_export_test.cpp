@@ -28,6 +28,7 @@ static void export_test_fixture(ExportFixture *fixture, const std::string &path)
     BenchmarkRecord *record = &fixture->record;
     record->warmup_runs = 4;
     record->measured_runs = 3;
+    record->order = BENCHMARK_ORDER_INTERLEAVED;
     record->ticks_per_second = 1000;
     record->processor = SLICE_LITERAL("Test \"Processor\" 9000");
     record->processor_count = 7;
@@ -100,6 +101,7 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
     EXPECT_EQ(json["page_cache"], "small");
     EXPECT_EQ(json["warmup_runs"], 4);
     EXPECT_EQ(json["measured_runs"], 3);
+    EXPECT_EQ(json["order"], "interleaved");
     EXPECT_EQ(json["speedup_statistic"], "median overall");
 
     ASSERT_EQ(json["attempts"].size(), 2u);
