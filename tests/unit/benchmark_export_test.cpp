@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/benchmark_export.h"
+#include "generate/replacement_file.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -70,10 +71,11 @@ static nlohmann::json export_test_json(const BenchmarkRecord *record) {
     std::string path = folder.file("export.json");
     name.path = path.c_str();
     Arena *arena = arena_create(1 << 24, 8192, 32);
+    ReplacementFile file = replacement_file_begin(arena, name);
     u64 before = arena_position(arena);
-    PlatformHandle file = benchmark_export_create(name);
-    benchmark_export_write_json(arena, record, file, name);
+    benchmark_export_write_json(arena, record, file.handle, name);
     EXPECT_EQ(arena_position(arena), before);
+    replacement_file_finish(&file);
     platform_memory_release(arena, arena->reserved);
     return nlohmann::json::parse(folder.read("export.json"));
 }
