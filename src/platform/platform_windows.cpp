@@ -256,17 +256,25 @@ static HANDLE windows_file_open_for_identity(const char *name) {
                        FILE_FLAG_BACKUP_SEMANTICS, 0);
 }
 
+// Whether the final path, "\\?\" and the whole path, names the file as the
+// whole path of the given name does, but for case.
+static bool windows_same_path(const char *final_path, const char *name) {
+    char full[PLATFORM_FILE_NAME_CAPACITY];
+    char *last;
+    DWORD count = GetFullPathNameA(name, PLATFORM_FILE_NAME_CAPACITY, full, &last);
+    if (count == 0 || count >= PLATFORM_FILE_NAME_CAPACITY) return false;
+    const char prefix[] = "\\\\?\\";
+    u32 skip = 0;
+    while (prefix[skip] != 0 && final_path[skip] == prefix[skip]) skip += 1;
+    if (prefix[skip] != 0) skip = 0;
+    return lstrcmpiA(final_path + skip, full) == 0;
+}
+
 const char *platform_file_final_name(const char *name, char *buffer) {
-    // A link is a reparse point; any other name is its file's own. What
-    // Wine shows as a plain file (a Unix link) stays as it is.
+    // Opened through any links, to the final file: a reparse point of
+    // Windows, or a Linux link under Wine, which shows it as the file it
+    // leads to. A name of no file stays as it is.
     DWORD saved_error = GetLastError();
-    DWORD attributes = GetFileAttributesA(name);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        SetLastError(saved_error);
-        return name;
-    }
-    // Opened through the links, to the final file; a link that leads nowhere
-    // stays as it is.
     HANDLE file = windows_file_open_for_identity(name);
     if (file == INVALID_HANDLE_VALUE) {
         SetLastError(saved_error);
@@ -279,11 +287,11 @@ const char *platform_file_final_name(const char *name, char *buffer) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
-    if (count == 0) {
-        SetLastError(saved_error);
-        return name;
-    }
-    return buffer;
+    // A name that leads to its own path is kept, so that the messages name
+    // the file as it was given.
+    bool kept = count == 0 || windows_same_path(buffer, name);
+    SetLastError(saved_error);
+    return kept ? name : buffer;
 }
 
 static bool windows_file_identity(const char *name, BY_HANDLE_FILE_INFORMATION *information) {

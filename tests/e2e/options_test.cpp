@@ -71,6 +71,8 @@ static const char ATTEMPTS_TEXT[] = "attempt indices separated by commas, each a
 static const char LINES_TEXT[] = "a number of lines from 0 to 18446744073709551615";
 static const char STATE_TEXT[] =
     "a number from 0 to 18446744073709551615, or 0x and at most 16 hexadecimal digits";
+static const char OTHER_THAN_INPUT[] = "a file other than the input file";
+static const char OTHER_THAN_JSON[] = "a file other than the JSON export";
 static const char BENCHMARK_OPTIONS[] =
     "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--export-json\", or \"--export-csv\"";
 static const char GENERATE_OPTIONS[] = "\"--file\", \"--lines\", or \"--state\"";
@@ -94,6 +96,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
     // Windows has its own code for a folder that is not there.
     const uint32_t no_folder = tool_is_windows() ? 3 : 2;
     const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
+    const std::string partial_refused = tool_is_windows() ? no_such : no_such + ".partial";
     const std::string verify_agrees = tool_verify_all_agree();
     const OptionCase cases[] = {
         // run --file: the file and the index in either order, the first word
@@ -155,9 +158,23 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         {{"benchmark", "--export-json"}, missing_value("--export-json", "benchmark", FILE_TEXT), "", 0x20000003},
         {{"benchmark", "--export-csv", ""}, invalid_value("\"\"", "--export-csv", "benchmark", FILE_TEXT), "",
          0x20000003},
-        // An export that cannot be made is refused before any run.
-        {{"benchmark", "--export-json", no_such}, "", fatal_on(no_such, no_folder), no_folder},
-        {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(no_such, no_folder), no_folder},
+        // An export that cannot be made is refused before any run: as for
+        // generate, Linux refuses the partial file beside it, and Windows
+        // the file itself.
+        {{"benchmark", "--export-json", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        // With an export, the input is looked at first, before any export is
+        // made or any run begins.
+        {{"benchmark", "--file", "nope.txt", "--export-json", "e.json"}, "", fatal_on("nope.txt", 2), 2},
+        // An export that is the input file, or the other export, is refused
+        // before any file is opened.
+        {{"benchmark", "--export-json", "measurements.txt"},
+         invalid_value("measurements.txt", "--export-json", "benchmark", OTHER_THAN_INPUT), "", 0x20000003},
+        {{"benchmark", "--file", "other.txt", "--export-csv", "./other.txt"},
+         invalid_value("./other.txt", "--export-csv", "benchmark", OTHER_THAN_INPUT), "", 0x20000003, "other.txt",
+         "b;2.0\n"},
+        {{"benchmark", "--export-json", "e.json", "--export-csv", "./e.json"},
+         invalid_value("./e.json", "--export-csv", "benchmark", OTHER_THAN_JSON), "", 0x20000003},
 
         // verify --file: every attempt over that file.
         {{"verify", "--file", "other.txt"}, literal(verify_agrees), "", 0},
@@ -193,8 +210,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         // Where no folder is, Linux refuses the partial file beside the one
         // asked for, and Windows the file itself, already when it asks
         // whether it may be replaced: the name in the message is the one refused.
-        {{"generate", "--lines", "1", "--file", no_such}, "",
-         fatal_on(tool_is_windows() ? no_such : no_such + ".partial", no_folder), no_folder},
+        {{"generate", "--lines", "1", "--file", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
     };
     TempFolder folder;
     for (const OptionCase &test_case : cases) {
@@ -213,10 +229,13 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
             EXPECT_EQ(folder.read(test_case.made_file), test_case.made_text);
             EXPECT_FALSE(std::filesystem::exists(folder.file(test_case.made_file + ".partial")));
         }
-        // A refused command line touches no file.
+        // A refused command line touches no file, and no benchmark here makes
+        // an export.
         if (test_case.code == 0x20000003 || test_case.code == 0x20000004) {
             EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
         }
+        EXPECT_FALSE(std::filesystem::exists(folder.file("e.json")));
+        EXPECT_FALSE(std::filesystem::exists(folder.file("e.json.partial")));
     }
 }
 
