@@ -33,6 +33,6 @@ u32 run_help(Arena *arena) {
         "\n"
         "measurements.txt is written and read in the working directory, unless --file\n"
         "names another file.\n"
-        "The exit codes are listed in README.md, under \"Exit codes\".\n"));
+        "The exit codes are listed in doc/reference.md, under \"Exit codes\".\n"));
     return 0;
 }

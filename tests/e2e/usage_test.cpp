@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "temp_folder.h"
 #include "tool_process.h"
@@ -94,9 +96,40 @@ TEST(Usage, HelpPrintsTheUsageText) {
     for (const char *line : {"\n  generate    writes measurements.txt", "\n  run [N]     runs attempt N",
                              "\n  benchmark   runs every attempt", "\n  verify      runs every attempt once",
                              "code 0x20000005 when any differs\n", "\n  help        prints this text",
-                             "\nAttempts:\n  0  Attempt 01\n", "README.md, under \"Exit codes\".\n"}) {
+                             "\nAttempts:\n  0  Attempt 01\n", "doc/reference.md, under \"Exit codes\".\n"}) {
         EXPECT_NE(first.find(line), std::string::npos) << line;
     }
     // Nothing is read or made.
     EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt")));
+}
+
+// doc/reference.md shows the help text as an indented block after its first line;
+// it must be what the tool prints, so that the reference never drifts from it.
+static std::string reference_help_block() {
+    std::ifstream file(std::string(STATIONBENCH_SOURCE_DIR) + "/doc/reference.md");
+    std::stringstream whole;
+    whole << file.rdbuf();
+    std::istringstream lines(whole.str());
+    std::string line, block;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (!inside) {
+            inside = line == "    Usage: stationbench COMMAND";
+            if (!inside) continue;
+        } else if (!line.empty() && line.rfind("    ", 0) != 0) {
+            break;
+        }
+        block += (line.empty() ? line : line.substr(4)) + "\n";
+    }
+    while (block.size() >= 2 && block.compare(block.size() - 2, 2, "\n\n") == 0) block.pop_back();
+    return block;
+}
+
+TEST(Usage, TheReferenceShowsTheHelpTextAsPrinted) {
+    TempFolder folder;
+    ToolResult result = tool_run({"help"}, folder.path);
+    ASSERT_EQ(result.exit_code, 0u);
+    std::string block = reference_help_block();
+    ASSERT_FALSE(block.empty()) << "doc/reference.md has no help block";
+    EXPECT_EQ(block, result.out);
 }
