@@ -95,7 +95,8 @@ static u32 command_options_refuse(StringSlice message) {
     return EXIT_INVALID_ARGUMENT;
 }
 
-// A value refused for what it has to be other than its form.
+// An invalid value, with what it has to be: the option's own text, or one
+// that says why a value of the right form cannot be taken.
 static u32 command_options_refuse_value_as(Arena *arena, Command command, const CommandOption *option,
                                            StringSlice token, const char *expected) {
     return command_options_refuse(format_to_arena(arena, "Invalid value \"%.*s\" of option \"%s\" for %s - Has to be %s.\n",

@@ -103,7 +103,8 @@ void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
         return;
     }
     u32 slot = 0;
-    while (slot + 1 < PLATFORM_DISCARD_CAPACITY && __atomic_load_n(&linux_discard_states[slot], __ATOMIC_ACQUIRE) != DISCARD_NONE) {
+    while (slot + 1 < PLATFORM_DISCARD_CAPACITY &&
+           __atomic_load_n(&linux_discard_states[slot], __ATOMIC_ACQUIRE) != DISCARD_NONE) {
         slot += 1;
     }
     linux_discard_names[slot] = name;
