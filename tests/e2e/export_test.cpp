@@ -362,13 +362,19 @@ TEST(BenchmarkExportEndToEnd, AStoppedBenchmarkLeavesTheEarlierExports) {
             bool csv = std::filesystem::exists(folder.file("e.csv.partial"));
             return both ? json && csv : json || csv;
         };
-        for (int poll = 0; poll < 30000 && !made(true); poll += 1) usleep(1000);
+        for (int poll = 0; poll < 60000 && !made(true); poll += 1) usleep(1000);
+        if (!made(true)) {
+            // Never left to its million runs.
+            kill(tool, SIGKILL);
+            FAIL() << "the partial files never came; the folder held: "
+                   << ::testing::PrintToString(export_test_folder_state(folder.path));
+        }
         // The files are made before the clock's calibration of a tenth of a
         // second; the stop is meant for the runs after it. Came it sooner, it
         // would still have to leave the same.
         usleep(500000);
-        if (made(true)) stopped = kill(tool, tool_is_windows() ? SIGINT : SIGTERM) == 0;
-        // Until the stop has taken them away; never left to its million runs.
+        stopped = kill(tool, tool_is_windows() ? SIGINT : SIGTERM) == 0;
+        // Until the stop has taken them away.
         for (int poll = 0; poll < 10000 && made(false); poll += 1) usleep(1000);
         if (made(false)) kill(tool, SIGKILL);
     };
