@@ -48,7 +48,8 @@ static u32 linux_discard_states[PLATFORM_DISCARD_CAPACITY];
     for (;;) sys_futex_wait(&word, 0);
 }
 
-// One exchange, so that one thread alone reads a DISCARD_NAMED. A load
+// One exchange for each slot, so that one thread alone reads its
+// DISCARD_NAMED, and a second taker finds the first slot taken and waits. A load
 // and then a store would leave a window between them: a stop on one thread
 // and a fatal error or a second stop on another (the stop signals are masked
 // only on the thread that runs the handler) could both read DISCARD_NAMED
@@ -62,7 +63,6 @@ static u32 linux_discard_states[PLATFORM_DISCARD_CAPACITY];
 // name, and a stop after the clear removes nothing. The Linux file tests run
 // two takes at once many times over.
 void linux_discard_take() {
-    // A second taker finds the first slot taken already and waits.
     for (u32 slot = 0; slot < PLATFORM_DISCARD_CAPACITY; slot += 1) {
         u32 state = __atomic_exchange_n(&linux_discard_states[slot], DISCARD_TAKEN, __ATOMIC_ACQ_REL);
         if (state == DISCARD_TAKEN) linux_discard_wait();
