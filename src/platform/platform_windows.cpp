@@ -256,18 +256,47 @@ static HANDLE windows_file_open_for_identity(const char *name) {
                        FILE_FLAG_BACKUP_SEMANTICS, 0);
 }
 
-// Whether the final path, "\\?\" and the whole path, names the file as the
-// whole path of the given name does, but for case.
-static bool windows_same_path(const char *final_path, const char *name) {
-    char full[PLATFORM_FILE_NAME_CAPACITY];
-    char *last;
-    DWORD count = GetFullPathNameA(name, PLATFORM_FILE_NAME_CAPACITY, full, &last);
-    if (count == 0 || count >= PLATFORM_FILE_NAME_CAPACITY) return false;
-    const char prefix[] = "\\\\?\\";
-    u32 skip = 0;
-    while (prefix[skip] != 0 && final_path[skip] == prefix[skip]) skip += 1;
-    if (prefix[skip] != 0) skip = 0;
-    return lstrcmpiA(final_path + skip, full) == 0;
+static bool windows_file_identity(const char *name, BY_HANDLE_FILE_INFORMATION *information) {
+    HANDLE file = windows_file_open_for_identity(name);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BOOL known = GetFileInformationByHandle(file, information);
+    CloseHandle(file);
+    return known != 0;
+}
+
+static bool windows_same_identity(const BY_HANDLE_FILE_INFORMATION *first, const BY_HANDLE_FILE_INFORMATION *second) {
+    return first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+           first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
+}
+
+// Cuts a whole path before its last part, at last, to the folder's path: its
+// separator goes too, but for a drive's root, which is the separator.
+static void windows_folder_of(char *full, char *last) {
+    *last = 0;
+    if (last - full >= 2 && last[-1] == '\\' && last[-2] != ':') last[-1] = 0;
+}
+
+// Whether the two names are one name in one folder, whether or not a file
+// has it: the same last part, in the file system's own way of ignoring case,
+// in folders of the same identity, however the paths to them are spelt.
+static bool windows_same_place(const char *first, const char *second) {
+    char first_full[PLATFORM_FILE_NAME_CAPACITY];
+    char second_full[PLATFORM_FILE_NAME_CAPACITY];
+    char *first_last = 0;
+    char *second_last = 0;
+    DWORD first_count = GetFullPathNameA(first, PLATFORM_FILE_NAME_CAPACITY, first_full, &first_last);
+    DWORD second_count = GetFullPathNameA(second, PLATFORM_FILE_NAME_CAPACITY, second_full, &second_last);
+    if (first_count == 0 || first_count >= PLATFORM_FILE_NAME_CAPACITY || !first_last || *first_last == 0) return false;
+    if (second_count == 0 || second_count >= PLATFORM_FILE_NAME_CAPACITY || !second_last || *second_last == 0) {
+        return false;
+    }
+    if (lstrcmpiA(first_last, second_last) != 0) return false;
+    windows_folder_of(first_full, first_last);
+    windows_folder_of(second_full, second_last);
+    BY_HANDLE_FILE_INFORMATION first_folder;
+    BY_HANDLE_FILE_INFORMATION second_folder;
+    return windows_file_identity(first_full, &first_folder) && windows_file_identity(second_full, &second_folder) &&
+           windows_same_identity(&first_folder, &second_folder);
 }
 
 const char *platform_file_final_name(const char *name, char *buffer) {
@@ -287,32 +316,13 @@ const char *platform_file_final_name(const char *name, char *buffer) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
-    // A name that leads to its own path is kept, so that the messages name
-    // the file as it was given.
-    bool kept = count == 0 || windows_same_path(buffer, name);
+    // A name that is its file's own, in the folder where the file is (the
+    // final path may reach that folder another way: through a linked parent
+    // folder, another drive letter), is kept, so that the messages name the
+    // file as it was given.
+    bool kept = count == 0 || windows_same_place(buffer, name);
     SetLastError(saved_error);
     return kept ? name : buffer;
-}
-
-static bool windows_file_identity(const char *name, BY_HANDLE_FILE_INFORMATION *information) {
-    HANDLE file = windows_file_open_for_identity(name);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    BOOL known = GetFileInformationByHandle(file, information);
-    CloseHandle(file);
-    return known != 0;
-}
-
-static bool windows_same_identity(const BY_HANDLE_FILE_INFORMATION *first, const BY_HANDLE_FILE_INFORMATION *second) {
-    return first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
-           first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
-}
-
-// Where a file of that name would be made: its whole path, cut after its
-// folder, and the name's part after the folder. False when there is none.
-static bool windows_file_place(const char *name, char *full, char **last) {
-    DWORD count = GetFullPathNameA(name, PLATFORM_FILE_NAME_CAPACITY, full, last);
-    if (count == 0 || count >= PLATFORM_FILE_NAME_CAPACITY || !*last || **last == 0) return false;
-    return true;
 }
 
 u32 platform_files_same(const char *first, const char *second) {
@@ -328,20 +338,8 @@ u32 platform_files_same(const char *first, const char *second) {
         same = windows_same_identity(&first_information, &second_information);
     } else if (!first_known && !second_known && first_error == ERROR_FILE_NOT_FOUND &&
                second_error == ERROR_FILE_NOT_FOUND) {
-        // Neither is there: the same name, in the file system's own way of
-        // ignoring case, in one folder.
-        char first_full[PLATFORM_FILE_NAME_CAPACITY];
-        char second_full[PLATFORM_FILE_NAME_CAPACITY];
-        char *first_last;
-        char *second_last;
-        if (windows_file_place(first, first_full, &first_last) &&
-            windows_file_place(second, second_full, &second_last) && lstrcmpiA(first_last, second_last) == 0) {
-            *first_last = 0;
-            *second_last = 0;
-            same = windows_file_identity(first_full, &first_information) &&
-                   windows_file_identity(second_full, &second_information) &&
-                   windows_same_identity(&first_information, &second_information);
-        }
+        // Neither is there: they would be made as one file.
+        same = windows_same_place(first, second);
     }
     SetLastError(saved_error);
     return same;

@@ -97,6 +97,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
     const uint32_t no_folder = tool_is_windows() ? 3 : 2;
     const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
     const std::string partial_refused = tool_is_windows() ? no_such : no_such + ".partial";
+    const uint32_t folder_refused = tool_is_windows() ? 5 : 21;
     const std::string verify_agrees = tool_verify_all_agree();
     // Lists longer than the registry could ever hold, of indices that it has.
     auto index_list = [&](unsigned count) {
@@ -222,6 +223,11 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         // asked for, and Windows the file itself, already when it asks
         // whether it may be replaced: the name in the message is the one refused.
         {{"generate", "--lines", "1", "--file", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        // A folder in the file's place is refused as the file itself, by the
+        // name given, before anything is made.
+        {{"generate", "--lines", "1", "--file", "folder.txt"}, "", fatal_on("folder.txt", folder_refused),
+         folder_refused},
+        {{"benchmark", "--export-csv", "folder.txt"}, "", fatal_on("folder.txt", folder_refused), folder_refused},
     };
     TempFolder folder;
     for (const OptionCase &test_case : cases) {
@@ -231,6 +237,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         folder.write("measurements.txt", "a;1.0\n");
         folder.write("other.txt", "b;2.0\n");
         folder.write("with space.txt", "c;3.0\n");
+        std::filesystem::create_directories(folder.file("folder.txt"));
         ToolResult result = tool_run(test_case.arguments, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_TRUE(std::regex_match(result.out, std::regex(test_case.out))) << result.out;
@@ -246,7 +253,9 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
             EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
         }
         EXPECT_FALSE(std::filesystem::exists(folder.file("e.json")));
-        EXPECT_FALSE(std::filesystem::exists(folder.file("e.json.partial")));
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path)) {
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+        }
     }
 }
 
