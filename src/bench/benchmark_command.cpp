@@ -1,5 +1,6 @@
 #include "benchmark_command.h"
 
+#include "../generate/replacement_file.h"
 #include "../generate/station_table.h"
 #include "../memory/format.h"
 #include "../platform/console.h"
@@ -133,15 +134,26 @@ static StringSlice benchmark_finish(BenchmarkProgress *progress, ArenaScratch sc
     return summary;
 }
 
+// A file that cannot be opened for reading ends the process now, as the
+// attempt's own opening would end it later.
+static void benchmark_input_check(FileName name) {
+    PlatformHandle file = platform_file_open_read(name.path);
+    if (file == PLATFORM_INVALID_HANDLE) fatal_file_last_error(name);
+    platform_file_close(file);
+}
+
 u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
     StringSlice summaries[ATTEMPT_REGISTRY_CAPACITY] = {};
-    // Made before any run, so that a path that cannot be written is refused
-    // before the benchmark rather than after it.
-    PlatformHandle json = PLATFORM_INVALID_HANDLE;
-    PlatformHandle csv = PLATFORM_INVALID_HANDLE;
-    if (request->export_json.path) json = benchmark_export_create(request->export_json);
-    if (request->export_csv.path) csv = benchmark_export_create(request->export_csv);
     bool exporting = request->export_json.path || request->export_csv.path;
+    // The input first, then each export's partial file, all before any run:
+    // a benchmark that cannot read its file, or an export that could not be
+    // put in place, is refused before it rather than after it, and the
+    // earlier exports stay as they were until the new ones are whole.
+    ReplacementFile json = {};
+    ReplacementFile csv = {};
+    if (exporting) benchmark_input_check(request->file);
+    if (request->export_json.path) json = replacement_file_begin(arena, request->export_json);
+    if (request->export_csv.path) csv = replacement_file_begin(arena, request->export_csv);
 
     u8 brand[PROCESSOR_BRAND_SIZE];
     BenchmarkRecord record;
@@ -210,7 +222,11 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
             "reading from the disk.\n",
             (unsigned long)uncached_runs, (unsigned long)(runs * request->attempt_count), request->file.path));
     }
-    if (json != PLATFORM_INVALID_HANDLE) benchmark_export_write_json(arena, &record, json, request->export_json);
-    if (csv != PLATFORM_INVALID_HANDLE) benchmark_export_write_csv(arena, &record, csv, request->export_csv);
+    // Both written whole before either takes its place, so that a failed
+    // write leaves both earlier exports.
+    if (request->export_json.path) benchmark_export_write_json(arena, &record, json.handle, request->export_json);
+    if (request->export_csv.path) benchmark_export_write_csv(arena, &record, csv.handle, request->export_csv);
+    if (request->export_json.path) replacement_file_finish(&json);
+    if (request->export_csv.path) replacement_file_finish(&csv);
     return 0;
 }

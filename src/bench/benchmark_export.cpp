@@ -131,12 +131,6 @@ static void export_format(ExportWriter *writer, const char *format, ...) {
 
 static void export_byte(ExportWriter *writer, u8 byte) { export_text(writer, slice_make(&byte, 1)); }
 
-PlatformHandle benchmark_export_create(FileName name) {
-    PlatformHandle file = platform_file_create(name.path);
-    if (file == PLATFORM_INVALID_HANDLE) fatal_file_last_error(name);
-    return file;
-}
-
 static ExportWriter export_begin(Arena *arena, PlatformHandle file, FileName name) {
     ExportWriter writer;
     writer.arena = arena;
@@ -144,16 +138,10 @@ static ExportWriter export_begin(Arena *arena, PlatformHandle file, FileName nam
     writer.name = name;
     writer.buffer = arena_push_array(arena, u8, EXPORT_BUFFER_SIZE);
     writer.used = 0;
-    // A write that fails takes the half-written file away with the process.
-    platform_file_discard_on_exit(file, name.path);
     return writer;
 }
 
-static void export_end(ExportWriter *writer) {
-    export_flush(writer);
-    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
-    platform_file_close(writer->file);
-}
+static void export_end(ExportWriter *writer) { export_flush(writer); }
 
 // ---- values -----------------------------------------------------------------------
 

@@ -205,6 +205,29 @@ static u32 command_options_attempts(Arena *arena, Command command, const Command
     return 0;
 }
 
+// An export must not be the benchmark's input, which its replacement would
+// destroy, nor the other export: each is compared by the file it stands for
+// (platform_files_same), before anything is opened for writing. 0, or the
+// exit code.
+static u32 command_options_exports(Arena *arena, const CommandOptions *options, const StringSlice *tokens) {
+    const BenchmarkRequest *request = &options->benchmark;
+    const FileName exports[] = {request->export_json, request->export_csv};
+    const CommandOptionKind kinds[] = {OPTION_EXPORT_JSON, OPTION_EXPORT_CSV};
+    for (u32 i = 0; i < ARRAY_COUNT(exports); i += 1) {
+        if (!exports[i].path) continue;
+        const CommandOption *option = &COMMAND_OPTIONS[kinds[i]];
+        if (platform_files_same(exports[i].path, options->file.path)) {
+            return command_options_refuse_value_as(arena, COMMAND_BENCHMARK, option, tokens[kinds[i]],
+                                                   "a file other than the input file");
+        }
+    }
+    if (exports[0].path && exports[1].path && platform_files_same(exports[1].path, exports[0].path)) {
+        return command_options_refuse_value_as(arena, COMMAND_BENCHMARK, &COMMAND_OPTIONS[OPTION_EXPORT_CSV],
+                                               tokens[OPTION_EXPORT_CSV], "a file other than the JSON export");
+    }
+    return 0;
+}
+
 // The value of one option, read into the options. 0, or the exit code.
 static u32 command_options_value(Arena *arena, Command command, CommandOptionKind kind, StringSlice token,
                                  CommandOptions *options) {
@@ -295,6 +318,7 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
     options->page_cache = PAGE_CACHE_AS_IS;
     bool index_read = false;
     bool given[OPTION_COUNT] = {};
+    StringSlice tokens[OPTION_COUNT] = {};
     for (StringSlice token = next_argument(); token.count != 0; token = next_argument()) {
         if (!command_options_is_option(token)) {
             // No index, or one that is not a number, selects attempt 0.
@@ -332,9 +356,11 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
         }
         u32 refusal = command_options_value(arena, command, (CommandOptionKind)kind, value, options);
         if (refusal != 0) return refusal;
+        tokens[kind] = value;
     }
     options->benchmark.file = options->file;
     options->generate.file = options->file;
+    if (command == COMMAND_BENCHMARK) return command_options_exports(arena, options, tokens);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The generate command: measurements.txt, one line per draw of the generator,
 // made on one thread or on every processor as the plan (generate_plan.h)
-// says, under a partial name until the last line is written.
+// says, under a partial name until the last line is written
+// (replacement_file.h).
 #pragma once
 
 #include "../memory/arena.h"
@@ -12,13 +13,6 @@
 #endif
 
 enum : u64 { GENERATE_LINE_COUNT = STATIONBENCH_GENERATE_LINE_COUNT };
-
-// Where the lines go until the last is written: beside the file, under its
-// name with this after it, so that one rename within the folder puts the
-// whole file in its place, under a name that nothing reads. The file is always
-// a whole one, the old one or the new one; a partial file that a kill leaves
-// is emptied by the next run.
-extern const char generate_partial_suffix[];
 
 // What generate writes: the file, its number of lines and the generator's
 // first state, when one is given in place of the seed from start-up.
@@ -32,5 +26,6 @@ struct GenerateRequest {
 // measurements.txt, GENERATE_LINE_COUNT lines, the seed from start-up.
 GenerateRequest generate_request_default();
 
-// The generate command: writes the file and returns the exit code.
+// The generate command: writes the file, as a whole replacement of the old one
+// (replacement_file.h), and returns the exit code.
 u32 run_generate(Arena *arena, const GenerateRequest *request);

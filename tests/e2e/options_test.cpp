@@ -101,6 +101,8 @@ static const char STATE_TEXT[] =
     "a number from 1 to 18446744073709551615, or 0x and at most 16 hexadecimal digits";
 static const char STATE_ZERO_TEXT[] =
     "other than 0, the one state that the generator never leaves (every line would be \"Abha;13.0\")";
+static const char OTHER_THAN_INPUT[] = "a file other than the input file";
+static const char OTHER_THAN_JSON[] = "a file other than the JSON export";
 static const char PAGE_CACHE_TEXT[] = "as-is, large, small, or cold";
 static const char BENCHMARK_OPTIONS[] =
     "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--order\", \"--export-json\", \"--export-csv\", or "
@@ -127,6 +129,8 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
     // Windows has its own code for a folder that is not there.
     const uint32_t no_folder = tool_is_windows() ? 3 : 2;
     const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
+    const std::string partial_refused = tool_is_windows() ? no_such : no_such + ".partial";
+    const uint32_t folder_refused = tool_is_windows() ? 5 : 21;
     const std::string verify_agrees = tool_verify_all_agree();
     // Lists longer than the registry could ever hold, of indices that it has.
     auto index_list = [&](unsigned count) {
@@ -236,9 +240,23 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         {{"benchmark", "--export-json"}, missing_value("--export-json", "benchmark", FILE_TEXT), "", 0x20000003},
         {{"benchmark", "--export-csv", ""}, invalid_value("\"\"", "--export-csv", "benchmark", FILE_TEXT), "",
          0x20000003},
-        // An export that cannot be made is refused before any run.
-        {{"benchmark", "--export-json", no_such}, "", fatal_on(no_such, no_folder), no_folder},
-        {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(no_such, no_folder), no_folder},
+        // An export that cannot be made is refused before any run: as for
+        // generate, Linux refuses the partial file beside it, and Windows
+        // the file itself.
+        {{"benchmark", "--export-json", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        // With an export, the input is looked at first, before any export is
+        // made or any run begins.
+        {{"benchmark", "--file", "nope.txt", "--export-json", "e.json"}, "", fatal_on("nope.txt", 2), 2},
+        // An export that is the input file, or the other export, is refused
+        // before any file is opened.
+        {{"benchmark", "--export-json", "measurements.txt"},
+         invalid_value("measurements.txt", "--export-json", "benchmark", OTHER_THAN_INPUT), "", 0x20000003},
+        {{"benchmark", "--file", "other.txt", "--export-csv", "./other.txt"},
+         invalid_value("./other.txt", "--export-csv", "benchmark", OTHER_THAN_INPUT), "", 0x20000003, "other.txt",
+         "b;2.0\n"},
+        {{"benchmark", "--export-json", "e.json", "--export-csv", "./e.json"},
+         invalid_value("./e.json", "--export-csv", "benchmark", OTHER_THAN_JSON), "", 0x20000003},
 
         // verify --file: every attempt over that file.
         {{"verify", "--file", "other.txt"}, literal(verify_agrees), "", 0},
@@ -281,8 +299,12 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         // Where no folder is, Linux refuses the partial file beside the one
         // asked for, and Windows the file itself, already when it asks
         // whether it may be replaced: the name in the message is the one refused.
-        {{"generate", "--lines", "1", "--file", no_such}, "",
-         fatal_on(tool_is_windows() ? no_such : no_such + ".partial", no_folder), no_folder},
+        {{"generate", "--lines", "1", "--file", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        // A folder in the file's place is refused as the file itself, by the
+        // name given, before anything is made.
+        {{"generate", "--lines", "1", "--file", "folder.txt"}, "", fatal_on("folder.txt", folder_refused),
+         folder_refused},
+        {{"benchmark", "--export-csv", "folder.txt"}, "", fatal_on("folder.txt", folder_refused), folder_refused},
     };
     // Windows has no call that drops a file's pages from its cache, which
     // every mode but as-is begins with (on Linux they are page_cache_test's).
@@ -306,6 +328,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         folder.write("measurements.txt", "a;1.0\n");
         folder.write("other.txt", "b;2.0\n");
         folder.write("with space.txt", "c;3.0\n");
+        std::filesystem::create_directories(folder.file("folder.txt"));
         ToolResult result = tool_run(test_case.arguments, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_TRUE(std::regex_match(result.out, std::regex(test_case.out))) << result.out;
@@ -315,9 +338,14 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
             EXPECT_EQ(folder.read(test_case.made_file), test_case.made_text);
             EXPECT_FALSE(std::filesystem::exists(folder.file(test_case.made_file + ".partial")));
         }
-        // A refused command line touches no file.
+        // A refused command line touches no file, and no benchmark here makes
+        // an export.
         if (test_case.code == 0x20000003 || test_case.code == 0x20000004) {
             EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.file("e.json")));
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path)) {
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
         }
     }
 }
