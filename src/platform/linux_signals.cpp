@@ -46,6 +46,19 @@ static u32 linux_discard_state;
     for (;;) sys_futex_wait(&word, 0);
 }
 
+// One exchange, so that one thread alone reads a DISCARD_NAMED. A load
+// and then a store would leave a window between them: a stop on one thread
+// and a fatal error or a second stop on another (the stop signals are masked
+// only on the thread that runs the handler) could both read DISCARD_NAMED
+// before either wrote DISCARD_TAKEN. Both would then remove the file and go on
+// to end the process, each its own way, neither waiting: the fatal message of
+// one, say, and the other's signal as the exit status. Against the clearing
+// exchange in platform_file_discard_on_exit, a load could read DISCARD_NAMED
+// just before the clear and remove the file just after it had returned, under
+// the rename that the caller then makes. With the exchange, whichever comes
+// second sees the other's state: the clear waits for a stop that took the
+// name, and a stop after the clear removes nothing. The Linux file tests run
+// two takes at once many times over.
 void linux_discard_take() {
     u32 state = __atomic_exchange_n(&linux_discard_state, DISCARD_TAKEN, __ATOMIC_ACQ_REL);
     if (state == DISCARD_TAKEN) linux_discard_wait();

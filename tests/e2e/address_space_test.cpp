@@ -74,6 +74,25 @@ TEST(AddressSpaceLimit, AFileLargerThanTheLimitIsRefused) {
     EXPECT_EQ(run.exit_code, 12u);
 }
 
+// Under a limit that the arena's first reservation is far past, it asks again
+// for a few MiB, not for as much as is left: a file that takes most of what
+// is left is mapped beside it. The file's 40 MiB and the arena's halves of
+// its first 32 GiB down to 32 MiB, the largest that fits 64 MiB, would not fit.
+TEST(AddressSpaceLimit, AFileThatFitsOnlyBesideASmallArenaIsRead) {
+    if (tool_is_windows()) GTEST_SKIP() << "the address space limit is a Linux process limit";
+    TempFolder folder;
+    std::string lines;
+    lines.reserve(40 * MIB + 64);
+    while (lines.size() < 40 * MIB) lines += SMALL_FILE;
+    folder.write("measurements.txt", lines);
+    lines.clear();
+    ToolResult run = run_limited({"run", "0"}, folder.path, 64 * MIB);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0u);
+    EXPECT_NE(run.out.find(SMALL_RESULT), std::string::npos) << run.out;
+}
+
 // Attempt 03 starts its workers after everything else that its run needs of
 // the address space but their merge; under a limit just short of their stacks
 // a start fails, and the run must end through the fatal path, not use a

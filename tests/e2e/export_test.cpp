@@ -270,18 +270,25 @@ TEST(BenchmarkExportEndToEnd, FilesMadeWithAndWithoutTheOption) {
     EXPECT_EQ(folder.read("e.json"), "");
 }
 
-// Whether any page of the file is in the page cache now.
-static bool export_test_any_page_cached(const std::string &path) {
+// Which pages of the file are in the page cache now, by mincore's low bit; a
+// failed call counts every page as cached.
+static std::vector<unsigned char> export_test_cached_pages(const std::string &path) {
     int file = open(path.c_str(), O_RDONLY);
     off_t size = lseek(file, 0, SEEK_END);
     void *view = mmap(nullptr, (size_t)size, PROT_READ, MAP_PRIVATE, file, 0);
     long page = sysconf(_SC_PAGESIZE);
     std::vector<unsigned char> pages(((size_t)size + page - 1) / page);
-    bool any = mincore(view, (size_t)size, pages.data()) != 0;
-    for (unsigned char state : pages) any = any || (state & 1);
+    bool failed = mincore(view, (size_t)size, pages.data()) != 0;
+    for (unsigned char &state : pages) state = failed || (state & 1);
     munmap(view, (size_t)size);
     close(file);
-    return any;
+    return pages;
+}
+
+// Whether any page of the file is in the page cache now.
+static bool export_test_any_page_cached(const std::string &path) {
+    std::vector<unsigned char> pages = export_test_cached_pages(path);
+    return std::find(pages.begin(), pages.end(), 1) != pages.end();
 }
 
 // A file whose pages the system has dropped: the first measured run begins
@@ -315,4 +322,48 @@ TEST(BenchmarkExportEndToEnd, ARunThatBeganWithTheFileOutOfTheCache) {
     EXPECT_DOUBLE_EQ(runs[0]["cached_fraction"].get<double>(), 0.0);
     EXPECT_EQ(runs[1]["cached"], true);
     EXPECT_DOUBLE_EQ(runs[1]["cached_fraction"].get<double>(), 1.0);
+}
+
+// A file of more pages than the tool asks mincore about at once (16,384), a
+// range about the first call's last page dropped from the page cache: the
+// first run's cached_fraction counts the pages of every call at their own
+// place in the file. The file is read in by that run, so only pages that the
+// system drops meanwhile can make the fraction smaller than it was before.
+TEST(BenchmarkExportEndToEnd, CachedFractionOfAFileOfMorePagesThanOneQuestion) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows does not tell which pages of a file it caches";
+    const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
+    const uint64_t question_pages = 16384;
+    TempFolder folder;
+    std::string lines;
+    while (lines.size() < (question_pages + 256) * page + 100) lines += "Tirana;10.8\nAnkara;-3.5\n";
+    folder.write("large.txt", lines);
+    int file = open(folder.file("large.txt").c_str(), O_RDONLY);
+    ASSERT_GE(file, 0);
+    // Written out first, since dirty pages cannot be dropped; from 64 pages
+    // before the end of the first question to the file's end.
+    fdatasync(file);
+    posix_fadvise(file, (off_t)((question_pages - 64) * page), 0, POSIX_FADV_DONTNEED);
+    close(file);
+    std::vector<unsigned char> pages = export_test_cached_pages(folder.file("large.txt"));
+    uint64_t cached = (uint64_t)std::count(pages.begin(), pages.end(), 1);
+    uint64_t cached_later = (uint64_t)std::count(pages.begin() + question_pages, pages.end(), 1);
+    // The fault this shows reads the later pages' states off the first ones.
+    if (cached_later == pages.size() - question_pages || std::count(pages.begin(), pages.begin() + 512, 1) < 512) {
+        GTEST_SKIP() << "the system did not drop the pages asked for, or dropped others";
+    }
+    const double before = (double)(cached * page) / (double)lines.size();
+
+    ToolResult result = tool_run({"benchmark", "--file", "large.txt", "--attempts", "0", "--warmups", "0", "--runs",
+                                  "1", "--export-json", "e.json"},
+                                 folder.path);
+    ASSERT_EQ(result.exit_code, 0u) << result.err;
+    nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
+    const nlohmann::json &run = json["attempts"][0]["runs"][0];
+    EXPECT_EQ(run["cached"], false);
+    double fraction = run["cached_fraction"].get<double>();
+    // Printed with 6 decimals.
+    EXPECT_LE(fraction, before + 1e-6);
+    // A few pages of slack for what the system may drop meanwhile: the
+    // dropped range is over 300 pages.
+    EXPECT_GE(fraction, before - (double)(16 * page) / (double)lines.size());
 }

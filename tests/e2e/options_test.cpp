@@ -95,6 +95,13 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
     const uint32_t no_folder = tool_is_windows() ? 3 : 2;
     const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
     const std::string verify_agrees = tool_verify_all_agree();
+    // Lists longer than the registry could ever hold, of indices that it has.
+    auto index_list = [&](unsigned count) {
+        std::string list = "0";
+        for (unsigned i = 1; i < count; i += 1) list += "," + std::to_string(i % labels.size());
+        return list;
+    };
+    const std::string eighteen = index_list(18), two_hundred = index_list(200);
     const OptionCase cases[] = {
         // run --file: the file and the index in either order, the first word
         // that is no option the index, a file named with a space.
@@ -146,6 +153,10 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
          0x20000003},
         {{"benchmark", "--attempts", "4294967296"},
          invalid_value("4294967296", "--attempts", "benchmark", ATTEMPTS_TEXT), "", 0x20000003},
+        {{"benchmark", "--attempts", eighteen}, invalid_value(eighteen, "--attempts", "benchmark", ATTEMPTS_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--attempts", two_hundred},
+         invalid_value(two_hundred, "--attempts", "benchmark", ATTEMPTS_TEXT), "", 0x20000003},
         // An index past the registry is refused as run refuses it.
         {{"benchmark", "--attempts", "0," + past},
          literal("Invalid Attempt index " + past + " - Valid attempts are from 0 to " + last + "\n"), "", 0x20000004},

@@ -1,7 +1,8 @@
 // The verify command end to end: every attempt after the first held to Attempt
 // 01's result line on files where their arithmetic differs, and a missing or
-// unusable measurements.txt. Where a line differs is shown by the unit tests of
-// the comparison, since no registered attempt differs.
+// unusable measurements.txt. Where a line differs, and the exit code then, is
+// shown by the unit tests of the comparison and of verify over tables with an
+// attempt that differs, since no registered attempt does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

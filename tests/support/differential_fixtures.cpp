@@ -155,18 +155,53 @@ static std::string fixture_padded_home_after(const std::string &name, char pad, 
     return best;
 }
 
+// The name followed by as many bytes `pad` (fewer than `below`) as give it
+// the name's own home slot.
+static std::string fixture_padded_same_home(const std::string &name, char pad, u32 below) {
+    u32 home = fixture_home(name);
+    for (u32 count = 1; count < below; count += 1) {
+        std::string padded = name + std::string(count, pad);
+        if (fixture_home(padded) == home) return padded;
+    }
+    fprintf(stderr, "no padding below %u bytes gives \"%s\" its home slot\n", below, name.c_str());
+    abort();
+}
+
+// The second slot that the fast attempts' tables give a name whose home
+// slot is taken.
+static u32 fixture_second_slot(const std::string &name) {
+    u8 key[STATION_KEY_BYTES];
+    StringSlice slice = {(const u8 *)name.data(), (u32)name.size()};
+    station_key_of(slice, key);
+    return station_key_second_slot(key, slice);
+}
+
+// Names alike in their first 8 bytes and their length, so of one home slot:
+// one, then two whose second slot is the tables' last, each line read twice.
+// The first takes the home slot, the second the last slot, and the third
+// probes on from there, round to the first slot.
+static std::string fixture_chain_round_the_end() {
+    std::vector<std::string> chain;
+    for (u32 i = 0; chain.size() < 3; i += 1) {
+        std::string name = "Round___" + std::to_string(1000000 + i);
+        if (chain.empty() || fixture_second_slot(name) == STATION_KEY_HOMES - 1) chain.push_back(name);
+    }
+    std::string lines;
+    for (u32 round = 0; round < 2; round += 1) {
+        for (u32 i = 0; i < 3; i += 1) lines += chain[i] + ";" + fixture_tenths_text((int)(round * 10 + i) - 4) + "\n";
+    }
+    return lines;
+}
+
 std::vector<std::string> fixture_chained_names(u32 count) {
     const std::string stem = "Names alike in key & second slot";
     static_assert(sizeof("Names alike in key & second slot") - 1 == STATION_KEY_BYTES, "the stem is a whole key");
     std::vector<std::string> names;
-    u8 key[STATION_KEY_BYTES];
     u32 wanted = 0;
     for (u64 number = 0; names.size() < count; number += 1) {
         std::string name = stem;
         for (u64 rest = number; name.size() < 38; rest /= 26) name += (char)('a' + rest % 26);
-        StringSlice slice = {(const u8 *)name.data(), (u32)name.size()};
-        station_key_of(slice, key);
-        u32 second = station_key_second_slot(key, slice);
+        u32 second = fixture_second_slot(name);
         if (number == 0) wanted = second;
         if (second == wanted) names.push_back(name);
     }
@@ -246,16 +281,17 @@ std::vector<DifferentialFixture> differential_fixtures() {
         fixtures.push_back({"long names with one stem", stem + "a;1.0\n" + stem + "b;2.0\n" + stem + "a;3.0\n" +
                                                             stem + ";4.0\n" + stem.substr(0, 32) + ";5.0\n"});
     }
-    // A name of exactly 32 bytes and a longer one that starts with it: their
-    // keys are the same 32 bytes, and only the whole names tell them apart.
-    // The length is hashed into the home slot, so they meet only through a
-    // chain: the longer name is made as long as it takes (some kilobytes) to
-    // put its home a little after the other's, and other names fill the slots
-    // between.
+    // A name of exactly 32 bytes after a longer one that starts with it:
+    // their keys are the same 32 bytes, and only the whole names tell them
+    // apart. The length is hashed into the home slot, so the longer name is
+    // made as long as it takes (some kilobytes) to share the other's home
+    // slot, which it claims first; the shorter one's readings then meet it
+    // there.
     {
         std::string name = "thirty-two bytes of one name, + ";
+        std::string longer = fixture_padded_same_home(name, '+', 1u << 16);
         fixtures.push_back({"a 32-byte name meets a longer one with its bytes",
-                            fixture_names_meeting(name, fixture_padded_home_after(name, '+', 4096, 64))});
+                            longer + ";1.0\n" + name + ";2.0\n" + longer + ";3.0\n" + name + ";-4.0\n"});
     }
     // A short name and the same name followed by NUL bytes, both under 32
     // bytes: the ";" that a short key holds after the name is what tells their
@@ -269,6 +305,7 @@ std::vector<DifferentialFixture> differential_fixtures() {
         fixtures.push_back({"a short name meets itself followed by NUL bytes",
                             fixture_names_meeting(name, fixture_padded_home_after(name, '\0', nuls_below, 0))});
     }
+    fixtures.push_back({"a chain of one home slot round the tables' last slot", fixture_chain_round_the_end()});
     // A line longer than the in-order scan's 32 KiB span, between ordinary lines.
     fixtures.push_back({"line longer than a span",
                         "a;1.0\n" + std::string(40000, 'q') + ";2.0\na;3.0\n" + std::string(20000, 'r') + "\nb;4.0\n"});

@@ -243,6 +243,14 @@ TEST_F(MeanCertificateTest, EdgeCasesThroughAttempt01) {
         {"0.1 a hundred thousand times", {{"0.1", 100000, 1}}, "0.1"},
         {"just above a halfway point", {{"0.1", 500, 1}, {"0.2", 501, 2}}, "0.2"},
         {"just below a halfway point", {{"-0.1", 501, -1}, {"-0.2", 500, -2}}, "-0.1"},
+        // 32,768 readings of about 4294967295.9, whose mean lies 5,124 units
+        // of 1 / (20n) above 4294967295.75: within the bound, 5,126.9 units,
+        // only by its term ceil((n + 1) / 1024), which adds 5.2 units to the
+        // 5,121.7 of the others. Four units further on it is past the bound.
+        {"within the bound by its last term",
+         {{"4294967295.9", 32767, 42949672959}, {"4294962636.9", 1, 42949626369}}, nullptr},
+        {"just past the bound", {{"4294967295.9", 32767, 42949672959}, {"4294962637.1", 1, 42949626371}},
+         "4294967295.8"},
     };
     for (const EdgeCase &edge : cases) {
         SCOPED_TRACE(edge.what);

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
+#include "platform/linux_signals.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -97,6 +100,49 @@ TEST(PlatformFilesLinux, AStopIgnoredAtStartStaysIgnored) {
         EXPECT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_TRUE(std::filesystem::exists(name));
+    }
+}
+
+// Two threads of a child that take the file to discard at the same moment,
+// as a stop and a fatal error on two threads would: one of them removes it
+// and goes on to end the process, the other waits for that. The child ends
+// with the number of takes that returned. The moment is a few instructions
+// wide, so the race is run many times; a take that is no single exchange
+// lets both return now and then.
+static int platform_test_takes_returned(const std::string &name) {
+    pid_t child = fork();
+    if (child == 0) {
+        console_init();
+        PlatformHandle file = platform_file_create(name.c_str());
+        if (file == PLATFORM_INVALID_HANDLE) _exit(99);
+        platform_file_discard_on_exit(file, name.c_str());
+        std::atomic<u32> ready{0}, returned{0};
+        auto take = [&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            linux_discard_take();
+            returned.fetch_add(1);
+        };
+        std::thread first(take), second(take);
+        first.detach();
+        second.detach();
+        while (returned.load() == 0) sched_yield();
+        // Time for the other take to return too, if it may.
+        usleep(1000);
+        _exit((int)returned.load());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PlatformFilesLinux, OneOfTwoTakesAtOnceRemovesTheFile) {
+    TempFolder folder;
+    std::string name = folder.file("measurements.txt.partial");
+    for (u32 trial = 0; trial < 1000; trial += 1) {
+        ASSERT_EQ(platform_test_takes_returned(name), 1) << "trial " << trial;
+        ASSERT_FALSE(std::filesystem::exists(name));
     }
 }
 
