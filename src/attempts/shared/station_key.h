@@ -71,7 +71,7 @@ enum : u32 {
 // second slot too, so a file of such names would queue every look-up behind
 // all of them. The scattered way, from a hash seeded per table, cannot be
 // searched in advance, and since each step of it lands anywhere, names that
-// crowd one stretch of slots lengthen it no more than the table's fill does:
+// crowd one stretch of slots lengthen it little more than the table's fill does:
 // at most half of the slots are ever taken, so a look-up reads about two of
 // them there. A name is claimed at the first free slot on its way, and the
 // same way, which no freed slot ever cuts short, finds it again.
