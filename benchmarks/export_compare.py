@@ -6,7 +6,7 @@ slower, by how much, and whether the change lies beyond the runs' spread.
                                  [--fail-on-slower]
 
 BEFORE and AFTER are exports of `stationbench benchmark`, JSON (--export-json)
-or CSV (--export-csv), schema version 1 (doc/benchmark-export.md); the two may
+or CSV (--export-csv), schema version 2 (doc/benchmark-export.md); the two may
 be of different kinds. Attempts are matched by their registry index (the label
 is shown). For each interval the medians are compared: the change is
 after / before − 1. The spread is the interquartile range (25% to 75%) of each
@@ -24,7 +24,7 @@ import csv
 import json
 import sys
 
-SCHEMA_VERSION = 1
+SCHEMA_VERSION = 2
 INTERVALS = ("reading", "output", "overall")
 STATISTICS = ("average", "standard_deviation", "min", "p25", "median", "p75", "p99", "max")
 

@@ -6,7 +6,7 @@ per attempt, with each attempt's median as a dashed line.
                               [--log] [--title TEXT]
 
 EXPORT.json is what `stationbench benchmark --export-json` wrote (schema
-version 1, doc/benchmark-export.md). The chart is made by gnuplot (the
+version 2, doc/benchmark-export.md). The chart is made by gnuplot (the
 pngcairo terminal); the figures it draws go to a temporary folder that is
 removed afterwards. --log puts seconds on a logarithmic axis, which keeps
 attempts of very different speeds apart. Prints the chart's path.
@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-SCHEMA_VERSION = 1
+SCHEMA_VERSION = 2
 
 
 def load_export(path):

@@ -33,11 +33,11 @@ BenchmarkRequest benchmark_request_default() {
     return request;
 }
 
-// How much of the file the page cache holds as a run is about to begin,
-// asked before the attempt takes its first stamp. A file that cannot be opened
-// is left to the attempt, which says why.
-static BenchmarkCacheState benchmark_cache_state(FileName name, BenchmarkRecord *record) {
-    BenchmarkCacheState state = {};
+// How the page cache holds the file as a run is about to begin, asked before
+// the attempt takes its first stamp; the large folios only for an export. A
+// file that cannot be opened is left to the attempt, which says why.
+static PageCacheState benchmark_cache_state(FileName name, BenchmarkRecord *record, bool folios) {
+    PageCacheState state = {};
     PlatformHandle file = platform_file_open_read(name.path);
     if (file == PLATFORM_INVALID_HANDLE) return state;
     u64 size;
@@ -46,8 +46,7 @@ static BenchmarkCacheState benchmark_cache_state(FileName name, BenchmarkRecord 
             record->file_size_known = 1;
             record->file_bytes = size;
         }
-        state.known = platform_file_cached_bytes(file, size, &state.cached_bytes);
-        state.file_bytes = size;
+        state = page_cache_state_of(file, size, folios);
     }
     platform_file_close(file);
     return state;
@@ -63,6 +62,7 @@ static void benchmark_record_begin(BenchmarkRecord *record, const BenchmarkReque
     u32 nanoseconds;
     platform_wall_clock(&record->date_seconds, &nanoseconds);
     record->file_path = slice_from_c_string(request->file.path);
+    record->page_cache = request->page_cache;
 }
 
 u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
@@ -86,12 +86,14 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
     // An export needs every run of every attempt at the end; without one, each
     // attempt's runs are given back with it.
     AttemptTimings *kept_timings = 0;
-    BenchmarkCacheState *kept_caches = 0;
+    PageCacheState *kept_caches = 0;
     if (exporting) {
         kept_timings = (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs * request->attempt_count);
-        kept_caches = (BenchmarkCacheState *)arena_push(arena, sizeof(BenchmarkCacheState) * runs * request->attempt_count);
+        kept_caches = (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs * request->attempt_count);
     }
     u32 uncached_runs = 0;
+    // Every run of the benchmark, warm-ups included, for the page cache's mode.
+    u32 run_number = 0;
     for (u32 place = 0; place < request->attempt_count; place += 1) {
         u32 index = request->attempts[place];
         const Attempt *attempt = &attempt_registry[index];
@@ -100,13 +102,14 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
         ArenaScratch attempt_scratch = arena_scratch_begin(arena);
         AttemptTimings *measured_timings =
             exporting ? kept_timings + (u64)place * runs : (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs);
-        BenchmarkCacheState *caches = exporting ? kept_caches + (u64)place * runs
-                                                : (BenchmarkCacheState *)arena_push(arena, sizeof(BenchmarkCacheState) * runs);
+        PageCacheState *caches = exporting ? kept_caches + (u64)place * runs
+                                                : (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs);
 
         AttemptTimings warmup_timings = {};
         for (u32 warmup = 0; warmup < request->warmup_runs; warmup += 1) {
             ArenaScratch scratch = arena_scratch_begin(arena);
             console_write(format_to_arena(arena, "%.*s - Warmup #%lu\n", label_count, label, (unsigned long)warmup));
+            page_cache_before_run(arena, request->page_cache, request->file, run_number++);
             attempt_frame_run(arena, &warmup_timings, 1, attempt->work, request->file);
             arena_scratch_end(scratch);
         }
@@ -114,7 +117,8 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
         for (u32 run = 0; run < runs; run += 1) {
             ArenaScratch scratch = arena_scratch_begin(arena);
             console_write(format_to_arena(arena, "%.*s - Benchmark Run #%lu\n", label_count, label, (unsigned long)run));
-            caches[run] = benchmark_cache_state(request->file, &record);
+            page_cache_before_run(arena, request->page_cache, request->file, run_number++);
+            caches[run] = benchmark_cache_state(request->file, &record, exporting);
             if (caches[run].known && caches[run].cached_bytes < caches[run].file_bytes) uncached_runs += 1;
             measured_timings[run] = AttemptTimings{};
             attempt_frame_run(arena, &measured_timings[run], 1, attempt->work, request->file);
@@ -141,7 +145,8 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
     console_write(SLICE_LITERAL("Benchmarks done!\n\n\n"));
     for (u32 place = 0; place < request->attempt_count; place += 1) console_write(summaries[place]);
 
-    if (uncached_runs != 0) {
+    // Asked for, the reading from the disk needs no warning.
+    if (uncached_runs != 0 && request->page_cache != PAGE_CACHE_COLD) {
         console_write_error(format_to_arena(
             arena,
             "Warning: %lu of %lu measured runs began with %s not wholly in the page cache, so their times include "

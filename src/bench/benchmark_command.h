@@ -3,6 +3,7 @@
 #include "../memory/arena.h"
 #include "../platform/console.h"
 #include "attempt_registry.h"
+#include "page_cache.h"
 #include "run_statistics.h"
 
 // Runs of each attempt whose timings are discarded, before the measured ones,
@@ -18,15 +19,17 @@ struct BenchmarkRequest {
     u32 measured_runs;  // at least 1
     FileName export_json;  // a null path: no export
     FileName export_csv;
+    PageCacheMode page_cache;  // set before the runs as it says
 };
 
 // Every attempt in registry order, 4 warm-ups and 32 measured runs each, on
-// measurements.txt, without exports.
+// measurements.txt as the page cache holds it, without exports.
 BenchmarkRequest benchmark_request_default();
 
 // The benchmark command: every attempt asked for warmed up and measured, then
 // the summaries, the exports and, on standard error, a warning when a
-// measured run began with the file not wholly in the page cache.
+// measured run began with the file not wholly in the page cache (unless it
+// was asked to begin cold).
 u32 run_benchmark(Arena *arena, const BenchmarkRequest *request);
 
 // The summary line of one attempt: its average in seconds at the given rate,

@@ -293,17 +293,28 @@ static void export_json_ratio(ExportWriter *writer, bool known, f64 ratio) {
 }
 
 // The share of the file's bytes, of its size as the run began.
-static f64 export_cached_fraction(const BenchmarkCacheState *cache) {
+static f64 export_cached_fraction(const PageCacheState *cache) {
     return cache->file_bytes == 0 ? 1.0 : (f64)cache->cached_bytes / (f64)cache->file_bytes;
 }
 
-static void export_json_cache(ExportWriter *writer, const BenchmarkCacheState *cache) {
+// The share of the sampled cached pages that lie in large folios; none
+// cached, none of them.
+static f64 export_large_folio_fraction(const PageCacheState *cache) {
+    return cache->folio_sampled == 0 ? 0.0 : (f64)cache->folio_large / (f64)cache->folio_sampled;
+}
+
+static void export_json_cache(ExportWriter *writer, const PageCacheState *cache) {
     if (!cache->known) {
         export_text(writer, SLICE_LITERAL("\"cached\": null, \"cached_fraction\": null"));
-        return;
+    } else {
+        export_format(writer, "\"cached\": %s, \"cached_fraction\": %.6f",
+                      cache->cached_bytes >= cache->file_bytes ? "true" : "false", export_cached_fraction(cache));
     }
-    export_format(writer, "\"cached\": %s, \"cached_fraction\": %.6f",
-                  cache->cached_bytes >= cache->file_bytes ? "true" : "false", export_cached_fraction(cache));
+    if (!cache->folios_known) {
+        export_text(writer, SLICE_LITERAL(", \"large_folio_fraction\": null"));
+    } else {
+        export_format(writer, ", \"large_folio_fraction\": %.6f", export_large_folio_fraction(cache));
+    }
 }
 
 void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, PlatformHandle file, FileName name) {
@@ -334,9 +345,10 @@ void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, Pl
         export_text(w, SLICE_LITERAL(", \"bytes\": null"));
     }
     export_format(w,
-                  ", \"lines\": null},\n  \"warmup_runs\": %lu,\n  \"measured_runs\": %lu,\n"
+                  ", \"lines\": null},\n  \"page_cache\": \"%s\",\n  \"warmup_runs\": %lu,\n  \"measured_runs\": %lu,\n"
                   "  \"speedup_statistic\": \"median overall\",\n  \"attempts\": [",
-                  (unsigned long)record->warmup_runs, (unsigned long)record->measured_runs);
+                  (const char *)page_cache_mode_words[record->page_cache].bytes, (unsigned long)record->warmup_runs,
+                  (unsigned long)record->measured_runs);
     u32 first = benchmark_record_place(record, 0);
     u32 slowest = benchmark_record_slowest(record);
     for (u32 place = 0; place < record->attempt_count; place += 1) {
@@ -399,7 +411,8 @@ static void export_csv_row_start(ExportWriter *w, const BenchmarkRecord *record,
     } else {
         export_text(w, SLICE_LITERAL(",,"));
     }
-    export_format(w, ",%lu,%lu,%lu,", (unsigned long)record->warmup_runs, (unsigned long)record->measured_runs,
+    export_format(w, ",%s,%lu,%lu,%lu,", (const char *)page_cache_mode_words[record->page_cache].bytes,
+                  (unsigned long)record->warmup_runs, (unsigned long)record->measured_runs,
                   (unsigned long)attempt->index);
     export_csv_field(w, attempt->label);
     export_byte(w, ',');
@@ -435,9 +448,9 @@ void benchmark_export_write_csv(Arena *arena, const BenchmarkRecord *record, Pla
     StringSlice date = benchmark_format_date(arena, record->date_seconds);
     export_text(w, SLICE_LITERAL(
                        "schema_version,date,tool_version,processor,processor_count,ticks_per_second,file_path,"
-                       "file_bytes,file_lines,warmup_runs,measured_runs,attempt_index,attempt_label,row,run,"
+                       "file_bytes,file_lines,page_cache,warmup_runs,measured_runs,attempt_index,attempt_label,row,run,"
                        "reading_ticks,reading_seconds,output_ticks,output_seconds,overall_ticks,overall_seconds,"
-                       "cached,cached_fraction,speedup_over_attempt_01,speedup_over_slowest\r\n"));
+                       "cached,cached_fraction,large_folio_fraction,speedup_over_attempt_01,speedup_over_slowest\r\n"));
     u32 first = benchmark_record_place(record, 0);
     u32 slowest = benchmark_record_slowest(record);
     for (u32 place = 0; place < record->attempt_count; place += 1) {
@@ -452,12 +465,17 @@ void benchmark_export_write_csv(Arena *arena, const BenchmarkRecord *record, Pla
             for (u32 interval = 0; interval < INTERVAL_COUNT; interval += 1) {
                 export_csv_ticks(w, record, benchmark_interval(&attempt->timings[run], interval));
             }
-            const BenchmarkCacheState *cache = &attempt->caches[run];
+            const PageCacheState *cache = &attempt->caches[run];
             if (cache->known) {
                 export_format(w, ",%s,%.6f", cache->cached_bytes >= cache->file_bytes ? "true" : "false",
                               export_cached_fraction(cache));
             } else {
                 export_text(w, SLICE_LITERAL(",,"));
+            }
+            if (cache->folios_known) {
+                export_format(w, ",%.6f", export_large_folio_fraction(cache));
+            } else {
+                export_byte(w, ',');
             }
             export_csv_ratios(w, first_known, over_first, slowest_known, over_slowest);
         }
@@ -467,7 +485,7 @@ void benchmark_export_write_csv(Arena *arena, const BenchmarkRecord *record, Pla
             for (u32 interval = 0; interval < INTERVAL_COUNT; interval += 1) {
                 export_csv_statistic(w, record, benchmark_record_interval(attempt, interval), which);
             }
-            export_text(w, SLICE_LITERAL(",,"));
+            export_text(w, SLICE_LITERAL(",,,"));
             export_csv_ratios(w, first_known, over_first, slowest_known, over_slowest);
         }
     }

@@ -6,22 +6,16 @@
 #include "../memory/arena.h"
 #include "../platform/console.h"
 #include "attempt_registry.h"
+#include "page_cache.h"
 #include "run_statistics.h"
 
-enum : u32 { BENCHMARK_EXPORT_SCHEMA_VERSION = 1 };
-
-// Whether the page cache held the whole file as a measured run began.
-struct BenchmarkCacheState {
-    u32 known;         // 0: the system did not tell
-    u64 cached_bytes;  // of the file's bytes, by whole pages
-    u64 file_bytes;    // the file's size then
-};
+enum : u32 { BENCHMARK_EXPORT_SCHEMA_VERSION = 2 };
 
 struct BenchmarkAttemptRecord {
     u32 index;                          // in the registry
     StringSlice label;
     const AttemptTimings *timings;      // the measured runs', in order
-    const BenchmarkCacheState *caches;  // one per measured run
+    const PageCacheState *caches;       // one per measured run, as it began
     RunStatistics reading;
     RunStatistics output;
     RunStatistics overall;
@@ -38,6 +32,7 @@ struct BenchmarkRecord {
     StringSlice file_path;  // as given to the system
     u32 file_size_known;
     u64 file_bytes;
+    PageCacheMode page_cache;  // as the command was asked
     BenchmarkAttemptRecord attempts[ATTEMPT_REGISTRY_CAPACITY];
     u32 attempt_count;
 };

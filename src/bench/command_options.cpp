@@ -5,6 +5,7 @@
 #include "../platform/console.h"
 #include "../platform/exit_codes.h"
 #include "attempt_registry.h"
+#include "page_cache.h"
 
 #define COMMAND_WORD(text) {(const u8 *)(text), (u32)(sizeof(text) - 1)}
 
@@ -24,6 +25,7 @@ enum CommandOptionKind : u32 {
     OPTION_EXPORT_CSV,
     OPTION_LINES,
     OPTION_STATE,
+    OPTION_PAGE_CACHE,
     OPTION_COUNT,
 };
 
@@ -64,6 +66,11 @@ static const CommandOption COMMAND_OPTIONS[OPTION_COUNT] = {
      "a number from 0 to 18446744073709551615, or 0x and at most 16 hexadecimal digits",
      "the generator's first state, decimal or 0x and hexadecimal, for\n"
      "a file that can be made again (default: from the time-stamp counter)"},
+    {"--page-cache", "MODE", COMMAND_BIT(COMMAND_BENCHMARK) | COMMAND_BIT(COMMAND_RUN), "as-is, large, small, or cold",
+     "how the page cache holds the file as the runs begin: as-is (the\n"
+     "default), large (dropped, then read back in large folios), small\n"
+     "(dropped, then read back in 4 KiB pages), or cold (dropped before\n"
+     "every run); one line on standard error says what resulted"},
 };
 
 // A command's word as text for the messages' formats: each word is a string
@@ -218,6 +225,21 @@ static u32 command_options_value(Arena *arena, Command command, CommandOptionKin
             options->generate.state = number;
             options->generate.state_given = 1;
             return 0;
+        case OPTION_PAGE_CACHE: {
+            u32 mode = 0;
+            while (mode < PAGE_CACHE_MODE_COUNT && !slices_equal(text, page_cache_mode_words[mode])) mode += 1;
+            if (mode == PAGE_CACHE_MODE_COUNT) return command_options_refuse_value(arena, command, option, token);
+            if (!page_cache_mode_available((PageCacheMode)mode)) {
+                return command_options_refuse(format_to_arena(
+                    arena,
+                    "Invalid value \"%.*s\" of option \"%s\" for %s - Has to be as-is on this system, which has no "
+                    "call that drops a file's pages from its cache.\n",
+                    (int)token.count, (const char *)token.bytes, option->name, command_name(command)));
+            }
+            options->benchmark.page_cache = (PageCacheMode)mode;
+            options->page_cache = (PageCacheMode)mode;
+            return 0;
+        }
         case OPTION_COUNT:
             break;
     }
@@ -229,6 +251,7 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
     options->file = measurements_file;
     options->benchmark = benchmark_request_default();
     options->generate = generate_request_default();
+    options->page_cache = PAGE_CACHE_AS_IS;
     bool index_read = false;
     bool given[OPTION_COUNT] = {};
     for (StringSlice token = next_argument(); token.count != 0; token = next_argument()) {

@@ -35,6 +35,7 @@ struct CommandOptions {
     // otherwise, the file given by --file in each.
     FileName file;
     BenchmarkRequest benchmark;
+    PageCacheMode page_cache;  // run's; the benchmark's is in its request
     GenerateRequest generate;
 };
 

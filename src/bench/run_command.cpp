@@ -14,7 +14,7 @@ static void run_print_interval(Arena *arena, StringSlice label, u64 start, u64 e
                                   (const char *)label.bytes, (unsigned long long)ticks, seconds, milliseconds));
 }
 
-u32 run_attempt(Arena *arena, u32 attempt_index, FileName file) {
+u32 run_attempt(Arena *arena, u32 attempt_index, FileName file, PageCacheMode page_cache) {
     AttemptTimings timings = {};
     if (attempt_index >= attempt_registry_size) {
         console_write(format_to_arena(arena, "Invalid Attempt index %lu - Valid attempts are from 0 to %lu\n",
@@ -24,6 +24,7 @@ u32 run_attempt(Arena *arena, u32 attempt_index, FileName file) {
     console_write(format_to_arena(arena, "Running Attempt index %lu...\n", (unsigned long)attempt_index));
     tsc_frequency = calibrate_tsc(100);
     clock_warm_up();
+    page_cache_before_run(arena, page_cache, file, 0);
     attempt_frame_run(arena, &timings, 0, attempt_registry[attempt_index].work, file);
     run_print_timings(arena, &timings);
     return 0;

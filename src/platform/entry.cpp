@@ -26,7 +26,7 @@ static u32 program_run_command(Arena *arena, Command command) {
     switch (command) {
         case COMMAND_GENERATE: return run_generate(arena, &options.generate);
         case COMMAND_BENCHMARK: return run_benchmark(arena, &options.benchmark);
-        case COMMAND_RUN: return run_attempt(arena, options.attempt_index, options.file);
+        case COMMAND_RUN: return run_attempt(arena, options.attempt_index, options.file, options.page_cache);
         case COMMAND_VERIFY: return run_verify(arena, options.file);
         case COMMAND_COUNT: break;
     }

@@ -90,6 +90,7 @@ enum LinuxSyscall : long {
     LINUX_SYS_GETEUID = 107,
     LINUX_SYS_ARCH_PRCTL = 158,
     LINUX_SYS_FUTEX = 202,
+    LINUX_SYS_FADVISE64 = 221,
     LINUX_SYS_SCHED_GETAFFINITY = 204,
     LINUX_SYS_CLOCK_GETTIME = 228,
     LINUX_SYS_EXIT_GROUP = 231,
@@ -132,7 +133,18 @@ enum : long {
     LINUX_MAP_PRIVATE = 0x02,
     LINUX_MAP_ANONYMOUS = 0x20,
     LINUX_MAP_STACK = 0x20000,
+    LINUX_MADV_RANDOM = 1,
     LINUX_MADV_DONTNEED = 4,
+
+    // The page cache: advice on a file's pages, and what /proc/self/pagemap
+    // and /proc/kpageflags hold for a page (one 64-bit word each).
+    LINUX_POSIX_FADV_RANDOM = 1,
+    LINUX_POSIX_FADV_SEQUENTIAL = 2,
+    LINUX_POSIX_FADV_DONTNEED = 4,
+    LINUX_PAGEMAP_PRESENT = 1l << 63,
+    LINUX_PAGEMAP_FRAME_MASK = (1l << 55) - 1,
+    LINUX_KPF_COMPOUND_HEAD = 1l << 15,
+    LINUX_KPF_COMPOUND_TAIL = 1l << 16,
 
     // Signals.
     LINUX_SIGHUP = 1,
@@ -283,6 +295,12 @@ static inline long sys_faccessat2(long folder, const char *name, long mode, long
 
 static inline long sys_madvise(const void *address, u64 size, long advice) {
     return linux_syscall3(LINUX_SYS_MADVISE, (long)address, (long)size, advice);
+}
+
+// Advice on the file's bytes [offset, offset + size); a size of 0 runs to the
+// file's end. Readahead advice holds for reads through this open file alone.
+static inline long sys_fadvise64(long file, u64 offset, u64 size, long advice) {
+    return linux_syscall4(LINUX_SYS_FADVISE64, file, (long)offset, (long)size, advice);
 }
 
 static inline long sys_rt_sigaction(long signal, const LinuxSignalAction *action, LinuxSignalAction *previous) {

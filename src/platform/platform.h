@@ -145,6 +145,34 @@ void platform_file_close(PlatformHandle file);
 // the process itself has mapped); or when the asking fails.
 u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached);
 
+// ---- the page cache of a file -------------------------------------------------
+
+// Whether the system lets the tool drop one file's pages from its cache and
+// read it back with its readahead on or off. Linux does; Windows has no call
+// that drops the pages of one file, and then platform_file_advise fails.
+u32 platform_file_cache_control();
+
+enum PlatformFileAdvice {
+    // Drop the file's cached pages, except those that a process maps or that
+    // are dirty (written and not yet on the disk), which stay.
+    PLATFORM_FILE_DROP_CACHED,
+    // Reads through this handle bring in what follows them ahead of time, in
+    // the system's widest readahead.
+    PLATFORM_FILE_READ_AHEAD,
+    // Reads through this handle bring in the pages asked for and no more.
+    PLATFORM_FILE_READ_EXACT,
+};
+
+// Nonzero on success.
+u32 platform_file_advise(PlatformHandle file, PlatformFileAdvice advice);
+
+// How many of the file's cached pages lie in large folios (pages that the
+// system holds as parts of one larger block), by a sample: of the first size
+// bytes, every step-th page that is cached is looked at, without a page read
+// in. 1 with the counts when the system shows it, which Linux does to root
+// alone (/proc/self/pagemap and /proc/kpageflags); 0 otherwise.
+u32 platform_file_cached_large_pages(PlatformHandle file, u64 size, u64 step, u64 *sampled, u64 *in_large);
+
 // ---- clocks -----------------------------------------------------------------
 
 // The time of day in UTC: whole seconds since 1970-01-01 00:00:00 and the

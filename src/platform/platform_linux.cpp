@@ -278,6 +278,16 @@ static bool linux_file_cache_visible(long file) {
     return sys_faccessat2(file, "", LINUX_W_OK, LINUX_AT_EACCESS | LINUX_AT_EMPTY_PATH) == 0;
 }
 
+// mincore over the next pages of a mapping of page_count pages, from page
+// first on, at most capacity of them: one byte each, its lowest bit set for a
+// cached page. The count, or 0 when mincore fails.
+static u64 linux_mincore_batch(long address, u64 page_count, u64 first, u8 *pages, u64 capacity) {
+    u64 page = platform_page_size();
+    u64 count = page_count - first < capacity ? page_count - first : capacity;
+    if (linux_syscall_failed(sys_mincore((const void *)(address + first * page), count * page, pages))) return 0;
+    return count;
+}
+
 u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached) {
     if (size == 0) {
         *cached = 0;
@@ -292,9 +302,9 @@ u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached) {
     u64 resident = 0;
     bool known = true;
     u8 pages[16384];
-    for (u64 first = 0; first < page_count && known; first += sizeof(pages)) {
-        u64 count = page_count - first < sizeof(pages) ? page_count - first : sizeof(pages);
-        if (linux_syscall_failed(sys_mincore((const void *)(address + first * page), count * page, pages))) {
+    for (u64 first = 0, count = 0; first < page_count; first += count) {
+        count = linux_mincore_batch(address, page_count, first, pages, sizeof(pages));
+        if (count == 0) {
             known = false;
             break;
         }
@@ -307,6 +317,80 @@ u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached) {
     if ((size % page) != 0 && resident == page_count) bytes = size;
     *cached = bytes < size ? bytes : size;
     return 1;
+}
+
+// ---- the page cache of a file -------------------------------------------------
+
+u32 platform_file_cache_control() { return 1; }
+
+// DONTNEED starts the writeback of dirty pages and drops the clean ones that
+// no process maps; RANDOM turns readahead off for this open file, SEQUENTIAL
+// doubles its window.
+u32 platform_file_advise(PlatformHandle file, PlatformFileAdvice advice) {
+    long linux_advice = LINUX_POSIX_FADV_DONTNEED;
+    if (advice == PLATFORM_FILE_READ_AHEAD) linux_advice = LINUX_POSIX_FADV_SEQUENTIAL;
+    if (advice == PLATFORM_FILE_READ_EXACT) linux_advice = LINUX_POSIX_FADV_RANDOM;
+    return linux_failed(sys_fadvise64((long)file, 0, 0, linux_advice)) ? 0 : 1;
+}
+
+static bool linux_read_word(long file, u64 index, u64 *word) {
+    return sys_pread64(file, word, sizeof(*word), index * sizeof(*word)) == (long)sizeof(*word);
+}
+
+// A sampled page is read through a mapping of the file, with readahead off, so
+// that the read maps the cached page and brings in nothing else; its frame
+// comes from /proc/self/pagemap and the frame's flags from /proc/kpageflags. A
+// page that is the head or a tail of a compound page lies in a large folio.
+// Without root the frame reads as 0 and kpageflags cannot be opened.
+u32 platform_file_cached_large_pages(PlatformHandle file, u64 size, u64 step, u64 *sampled, u64 *in_large) {
+    *sampled = 0;
+    *in_large = 0;
+    if (size == 0) return 1;
+    long pagemap = sys_openat(LINUX_AT_FDCWD, "/proc/self/pagemap", LINUX_O_RDONLY | LINUX_O_CLOEXEC, 0);
+    long flags = sys_openat(LINUX_AT_FDCWD, "/proc/kpageflags", LINUX_O_RDONLY | LINUX_O_CLOEXEC, 0);
+    bool known = !linux_syscall_failed(pagemap) && !linux_syscall_failed(flags);
+    long address = -1;
+    if (known) {
+        address = sys_mmap(0, size, LINUX_PROT_READ, LINUX_MAP_PRIVATE, (long)file, 0);
+        known = !linux_syscall_failed(address);
+    }
+    if (known) {
+        sys_madvise((const void *)address, size, LINUX_MADV_RANDOM);
+        u64 page = platform_page_size();
+        u64 page_count = (size + page - 1) / page;
+        u8 pages[16384];
+        for (u64 first = 0, count = 0; first < page_count && known; first += count) {
+            count = linux_mincore_batch(address, page_count, first, pages, sizeof(pages));
+            if (count == 0) {
+                known = false;
+                break;
+            }
+            for (u64 i = (step - first % step) % step; i < count; i += step) {
+                if (!(pages[i] & 1)) continue;
+                const volatile u8 *byte = (const volatile u8 *)(address + (first + i) * page);
+                (void)*byte;
+                u64 entry = 0;
+                u64 frame_flags = 0;
+                if (!linux_read_word(pagemap, (u64)byte / page, &entry)) {
+                    known = false;
+                    break;
+                }
+                // Dropped between mincore and the read: not cached any more.
+                if (!(entry & (u64)LINUX_PAGEMAP_PRESENT)) continue;
+                u64 frame = entry & (u64)LINUX_PAGEMAP_FRAME_MASK;
+                if (frame == 0 || !linux_read_word(flags, frame, &frame_flags)) {
+                    known = false;
+                    break;
+                }
+                *sampled += 1;
+                if (frame_flags & (u64)(LINUX_KPF_COMPOUND_HEAD | LINUX_KPF_COMPOUND_TAIL)) *in_large += 1;
+            }
+        }
+        sys_munmap((const void *)address, size);
+    }
+    if (!linux_syscall_failed(pagemap)) sys_close(pagemap);
+    if (!linux_syscall_failed(flags)) sys_close(flags);
+    return known ? 1 : 0;
 }
 
 // ---- clocks -----------------------------------------------------------------

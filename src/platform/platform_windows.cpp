@@ -317,6 +317,28 @@ u32 platform_file_cached_bytes(PlatformHandle file, u64 size, u64 *cached) {
     return 0;
 }
 
+// ---- the page cache of a file -------------------------------------------------
+
+// kernel32 has no call that drops the cached pages of one file (the standby
+// list is emptied only as a whole, by an administrator).
+u32 platform_file_cache_control() { return 0; }
+
+u32 platform_file_advise(PlatformHandle file, PlatformFileAdvice advice) {
+    (void)file;
+    (void)advice;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
+}
+
+u32 platform_file_cached_large_pages(PlatformHandle file, u64 size, u64 step, u64 *sampled, u64 *in_large) {
+    (void)file;
+    (void)size;
+    (void)step;
+    *sampled = 0;
+    *in_large = 0;
+    return 0;
+}
+
 // ---- clocks -----------------------------------------------------------------
 
 void platform_wall_clock(u64 *seconds, u32 *nanoseconds) {

@@ -481,3 +481,58 @@ TEST(PageCacheState, WithoutRootTheSharesItCannotKnowAreUnknown) {
         EXPECT_EQ(result.out, test_case.expected);
     }
 }
+
+// Both passes read every byte once, whatever the threads and the blocks: a
+// file shorter than one block, one that ends in a part of a block, and more
+// threads than blocks. The file is only read.
+TEST(DiskReadProbe, ReadsEveryByteInBothPasses) {
+    struct Case {
+        const char *what;
+        uint64_t size;
+        std::vector<std::string> arguments;  // after FILE
+        unsigned threads;
+        unsigned block_mib;
+    };
+    const Case cases[] = {
+        {"shorter than a block, the defaults", 12345, {}, processors_of_this_process(), 16},
+        {"blocks and a part of one", (3ull << 20) + 4097, {"2", "1"}, 2, 1},
+        {"more threads than blocks", (2ull << 20) + 1, {"5", "1"}, 5, 1},
+    };
+    for (const Case &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        std::string bytes = bench_bytes(test_case.size);
+        folder.write("input.bin", bytes);
+        std::vector<std::string> arguments = {"input.bin"};
+        arguments.insert(arguments.end(), test_case.arguments.begin(), test_case.arguments.end());
+        ToolResult result = bench_run(STATIONBENCH_DISK_READ_PROBE, arguments, folder);
+        expect_success(result);
+        std::vector<std::string> lines = lines_of(result.out);
+        ASSERT_EQ(lines.size(), 2u) << result.out;
+        const char *passes[] = {"direct", "buffered"};
+        for (size_t pass = 0; pass < 2; pass += 1) {
+            std::smatch match;
+            std::regex line(std::string("disk ") + passes[pass] +
+                            ": ([0-9]+\\.[0-9]{3}) s, ([0-9]+) bytes, ([0-9]+\\.[0-9]{3}) GB/s, threads ([0-9]+), "
+                            "blocks of ([0-9]+) MiB, ([0-9]+\\.[0-9])% cached before");
+            ASSERT_TRUE(std::regex_match(lines[pass], match, line)) << lines[pass];
+            EXPECT_EQ(whole_number(match[2]), test_case.size);
+            EXPECT_EQ(whole_number(match[4]), test_case.threads);
+            EXPECT_EQ(whole_number(match[5]), test_case.block_mib);
+            double size = (double)test_case.size;
+            expect_figure_of_time("GB/s", number(match[3]), 3, number(match[1]), 3,
+                                  [size](double seconds) { return size / seconds / 1e9; });
+        }
+        EXPECT_EQ(folder.read("input.bin"), bytes);
+        EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"input.bin"});
+    }
+
+    TempFolder folder;
+    ToolResult usage = bench_run(STATIONBENCH_DISK_READ_PROBE, {}, folder);
+    EXPECT_EQ(usage.exit_code, 2u);
+    EXPECT_EQ(usage.err, "usage: stationbench_disk_read_probe FILE [THREADS [BLOCK_MIB]]\n");
+    folder.write("input.bin", "x");
+    ToolResult bad = bench_run(STATIONBENCH_DISK_READ_PROBE, {"input.bin", "0"}, folder);
+    EXPECT_EQ(bad.exit_code, 2u);
+    EXPECT_EQ(bad.err, "THREADS has to be 1 to 256 and BLOCK_MIB 1 to 1024\n");
+}

@@ -83,7 +83,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     ASSERT_EQ(result.exit_code, 0u) << result.out << result.err;
     nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
 
-    EXPECT_EQ(json["schema_version"], 1);
+    EXPECT_EQ(json["schema_version"], 2);
     EXPECT_EQ(json["tool"]["name"], "stationbench");
     EXPECT_TRUE(std::regex_match(json["tool"]["version"].get<std::string>(),
                                  std::regex("[0-9a-f]{40}(-modified)?|unknown")))
@@ -101,6 +101,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     EXPECT_EQ(json["file"]["path"], tool_argument_text(name));
     EXPECT_EQ(json["file"]["bytes"], bytes);
     EXPECT_TRUE(json["file"]["lines"].is_null());
+    EXPECT_EQ(json["page_cache"], "as-is");
     EXPECT_EQ(json["warmup_runs"], 1);
     EXPECT_EQ(json["measured_runs"], 5);
 
@@ -149,6 +150,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
                 // The system does not tell.
                 EXPECT_TRUE(entry["cached"].is_null());
                 EXPECT_TRUE(entry["cached_fraction"].is_null());
+                EXPECT_TRUE(entry["large_folio_fraction"].is_null());
                 continue;
             }
             ASSERT_TRUE(entry["cached"].is_boolean());
@@ -157,6 +159,14 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
             EXPECT_GE(fraction, 0.0);
             EXPECT_LE(fraction, 1.0);
             if (!entry["cached"].get<bool>()) uncached += 1;
+            // Known to root alone.
+            if (geteuid() == 0) {
+                double large = entry["large_folio_fraction"].get<double>();
+                EXPECT_GE(large, 0.0);
+                EXPECT_LE(large, 1.0);
+            } else {
+                EXPECT_TRUE(entry["large_folio_fraction"].is_null());
+            }
         }
     }
     // The ratios of the median Overall durations.
@@ -194,10 +204,11 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     CsvRows rows = export_test_read_csv(folder.read("e.csv"));
     const std::vector<std::string> header = {
         "schema_version", "date",          "tool_version",   "processor",     "processor_count",
-        "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "warmup_runs",
-        "measured_runs",  "attempt_index", "attempt_label",  "row",           "run",
-        "reading_ticks",  "reading_seconds", "output_ticks", "output_seconds", "overall_ticks",
-        "overall_seconds", "cached",       "cached_fraction", "speedup_over_attempt_01", "speedup_over_slowest",
+        "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "page_cache",
+        "warmup_runs",    "measured_runs", "attempt_index",  "attempt_label", "row",
+        "run",            "reading_ticks", "reading_seconds", "output_ticks", "output_seconds",
+        "overall_ticks",  "overall_seconds", "cached",       "cached_fraction", "large_folio_fraction",
+        "speedup_over_attempt_01", "speedup_over_slowest",
     };
     ASSERT_EQ(rows.size(), 1u + 2 * (5 + 8));
     EXPECT_EQ(rows[0], header);
@@ -207,7 +218,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
         const std::vector<std::string> &row = rows[r];
         SCOPED_TRACE(r);
         ASSERT_EQ(row.size(), header.size());
-        EXPECT_EQ(row[column["schema_version"]], "1");
+        EXPECT_EQ(row[column["schema_version"]], "2");
         EXPECT_EQ(row[column["date"]], json["date"]);
         EXPECT_EQ(row[column["tool_version"]], json["tool"]["version"]);
         EXPECT_EQ(row[column["processor"]], json["machine"]["processor"].is_null() ? "" : json["machine"]["processor"]);
@@ -216,6 +227,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
         EXPECT_EQ(row[column["file_path"]], tool_argument_text(name));
         EXPECT_EQ(row[column["file_bytes"]], std::to_string(bytes));
         EXPECT_EQ(row[column["file_lines"]], "");
+        EXPECT_EQ(row[column["page_cache"]], "as-is");
         EXPECT_EQ(row[column["warmup_runs"]], "1");
         EXPECT_EQ(row[column["measured_runs"]], "5");
         size_t place = (r - 1) / 13;
@@ -236,6 +248,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
             EXPECT_EQ(row[column["cached"]],
                       entry["cached"].is_null() ? "" : (entry["cached"].get<bool>() ? "true" : "false"));
             export_test_same_number(entry["cached_fraction"], row[column["cached_fraction"]]);
+            export_test_same_number(entry["large_folio_fraction"], row[column["large_folio_fraction"]]);
         } else {
             const char *statistic = STATISTICS[within - 5];
             EXPECT_EQ(row[column["row"]], statistic);
@@ -246,6 +259,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
                 export_test_same_number(value["seconds"], row[column[std::string(interval) + "_seconds"]]);
             }
             EXPECT_EQ(row[column["cached"]], "");
+            EXPECT_EQ(row[column["large_folio_fraction"]], "");
         }
     }
 }

@@ -71,8 +71,11 @@ static const char ATTEMPTS_TEXT[] = "attempt indices separated by commas, each a
 static const char LINES_TEXT[] = "a number of lines from 0 to 18446744073709551615";
 static const char STATE_TEXT[] =
     "a number from 0 to 18446744073709551615, or 0x and at most 16 hexadecimal digits";
+static const char PAGE_CACHE_TEXT[] = "as-is, large, small, or cold";
 static const char BENCHMARK_OPTIONS[] =
-    "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--export-json\", or \"--export-csv\"";
+    "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--export-json\", \"--export-csv\", or "
+    "\"--page-cache\"";
+static const char RUN_OPTIONS[] = "\"--file\" or \"--page-cache\"";
 static const char GENERATE_OPTIONS[] = "\"--file\", \"--lines\", or \"--state\"";
 
 struct OptionCase {
@@ -102,7 +105,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         return list;
     };
     const std::string eighteen = index_list(18), two_hundred = index_list(200);
-    const OptionCase cases[] = {
+    std::vector<OptionCase> cases = {
         // run --file: the file and the index in either order, the first word
         // that is no option the index, a file named with a space.
         {{"run", "--file", "other.txt"}, literal(running + "0...\n{b=2.0/2.0/2.0}\n") + TIMINGS, "", 0},
@@ -117,9 +120,9 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         {{"run", "--file", ""}, invalid_value("\"\"", "--file", "run", FILE_TEXT), "", 0x20000003},
         {{"run", "--file", "a", "--file", "b"},
          literal("Repeated option \"--file\" for run - Has to be given once.\n"), "", 0x20000003},
-        {{"run", "--runs", "3"}, invalid_option("--runs", "run", "\"--file\""), "", 0x20000003},
-        {{"run", "0", "--File", "other.txt"}, invalid_option("--File", "run", "\"--file\""), "", 0x20000003},
-        {{"run", "--"}, invalid_option("--", "run", "\"--file\""), "", 0x20000003},
+        {{"run", "--runs", "3"}, invalid_option("--runs", "run", RUN_OPTIONS), "", 0x20000003},
+        {{"run", "0", "--File", "other.txt"}, invalid_option("--File", "run", RUN_OPTIONS), "", 0x20000003},
+        {{"run", "--"}, invalid_option("--", "run", RUN_OPTIONS), "", 0x20000003},
 
         // benchmark: the attempts in the order given, the runs and warm-ups,
         // the file.
@@ -160,6 +163,27 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         // An index past the registry is refused as run refuses it.
         {{"benchmark", "--attempts", "0," + past},
          literal("Invalid Attempt index " + past + " - Valid attempts are from 0 to " + last + "\n"), "", 0x20000004},
+        // --page-cache: as-is changes nothing; a word that is no mode, in
+        // any case but the table's, is refused.
+        {{"run", "--page-cache", "as-is", "1", "--file", "other.txt"},
+         literal(running + "1...\n{b=2.0/2.0/2.0}\n") + TIMINGS, "", 0},
+        {{"benchmark", "--attempts", "1", "--runs", "1", "--warmups", "0", "--page-cache", "as-is", "--file",
+          "other.txt"},
+         benchmark_output({labels[1]}, 0, 1), "", 0},
+        {{"run", "--page-cache", "warm"}, invalid_value("warm", "--page-cache", "run", PAGE_CACHE_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--page-cache", "Cold"}, invalid_value("Cold", "--page-cache", "benchmark", PAGE_CACHE_TEXT),
+         "", 0x20000003},
+        {{"benchmark", "--page-cache", "as-is,cold"},
+         invalid_value("as-is,cold", "--page-cache", "benchmark", PAGE_CACHE_TEXT), "", 0x20000003},
+        {{"run", "--page-cache", ""}, invalid_value("\"\"", "--page-cache", "run", PAGE_CACHE_TEXT), "", 0x20000003},
+        {{"run", "--page-cache"}, missing_value("--page-cache", "run", PAGE_CACHE_TEXT), "", 0x20000003},
+        {{"benchmark", "--page-cache", "as-is", "--page-cache", "cold"},
+         literal("Repeated option \"--page-cache\" for benchmark - Has to be given once.\n"), "", 0x20000003},
+        {{"verify", "--page-cache", "cold"}, invalid_option("--page-cache", "verify", "\"--file\""), "", 0x20000003},
+        {{"generate", "--page-cache", "cold"}, invalid_option("--page-cache", "generate", GENERATE_OPTIONS), "",
+         0x20000003},
+
         {{"benchmark", "--attempts", "1", "--attempts", "1"},
          literal("Repeated option \"--attempts\" for benchmark - Has to be given once.\n"), "", 0x20000003},
         {{"benchmark", "--lines", "5"}, invalid_option("--lines", "benchmark", BENCHMARK_OPTIONS), "", 0x20000003},
@@ -207,6 +231,20 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         {{"generate", "--lines", "1", "--file", no_such}, "",
          fatal_on(tool_is_windows() ? no_such : no_such + ".partial", no_folder), no_folder},
     };
+    // Windows has no call that drops a file's pages from its cache, which
+    // every mode but as-is begins with (on Linux they are page_cache_test's).
+    if (tool_is_windows()) {
+        for (const char *mode : {"large", "small", "cold"}) {
+            for (const char *command : {"run", "benchmark"}) {
+                cases.push_back({{command, "--page-cache", mode},
+                                 literal(std::string("Invalid value \"") + mode + "\" of option \"--page-cache\" for " +
+                                         command +
+                                         " - Has to be as-is on this system, which has no call that drops a file's "
+                                         "pages from its cache.\n"),
+                                 "", 0x20000003});
+            }
+        }
+    }
     TempFolder folder;
     for (const OptionCase &test_case : cases) {
         std::string line;
@@ -265,6 +303,7 @@ TEST(Options, HelpListsTheOptions) {
         {"--runs N", "benchmark:"},                  {"--warmups N", "benchmark:"},
         {"--export-json PATH", "benchmark:"},        {"--export-csv PATH", "benchmark:"},
         {"--lines N", "generate:"},                  {"--state S", "generate:"},
+        {"--page-cache MODE", "benchmark, run:"},
     };
     for (const auto &option : options) {
         std::regex line("\n  " + literal(option[0]) + " +" + literal(option[1]) + "\n");

@@ -13,7 +13,7 @@
 
 struct ExportFixture {
     std::vector<AttemptTimings> timings[2];
-    std::vector<BenchmarkCacheState> caches[2];
+    std::vector<PageCacheState> caches[2];
     BenchmarkRecord record = {};
 };
 
@@ -36,6 +36,7 @@ static void export_test_fixture(ExportFixture *fixture, const std::string &path)
     record->file_path = slice_make((const u8 *)path.data(), (u32)path.size());
     record->file_size_known = 1;
     record->file_bytes = 4096;
+    record->page_cache = PAGE_CACHE_SMALL;
     for (u32 place = 0; place < 2; place += 1) {
         fixture->timings[place].resize(3);
         fixture->caches[place].resize(3);
@@ -48,10 +49,11 @@ static void export_test_fixture(ExportFixture *fixture, const std::string &path)
             t->output_end = t->output_start + run + 1;
             t->attempt_end = t->attempt_start + overall[place][run];
         }
-        // Whole, part and unknown, in that order.
-        fixture->caches[place][0] = {1, 4096, 4096};
-        fixture->caches[place][1] = {1, 1024, 4096};
-        fixture->caches[place][2] = {0, 0, 4096};
+        // Whole, part and unknown, in that order; the large-folio share
+        // unknown, three quarters of the sampled pages, and none cached.
+        fixture->caches[place][0] = {1, 4096, 4096, 0, 0, 0};
+        fixture->caches[place][1] = {1, 1024, 4096, 1, 4, 3};
+        fixture->caches[place][2] = {0, 0, 4096, 1, 0, 0};
         BenchmarkAttemptRecord *attempt = &record->attempts[place];
         attempt->index = indices[place];
         attempt->label = slice_make((const u8 *)labels[place], 10);
@@ -84,7 +86,7 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
     export_test_fixture(&fixture, path);
     nlohmann::json json = export_test_json(&fixture.record);
 
-    EXPECT_EQ(json["schema_version"], 1);
+    EXPECT_EQ(json["schema_version"], 2);
     EXPECT_EQ(json["tool"]["name"], "stationbench");
     EXPECT_EQ(json["tool"]["version"], "0123456789abcdef0123456789abcdef01234567");
     EXPECT_EQ(json["date"], "2024-02-29T23:59:59Z");
@@ -95,6 +97,7 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
     EXPECT_EQ(json["file"]["path"], "dir\\with \"quote\"\tand\nline \xc3\xa9 \xef\xbf\xbd.txt");
     EXPECT_EQ(json["file"]["bytes"], 4096);
     EXPECT_TRUE(json["file"]["lines"].is_null());
+    EXPECT_EQ(json["page_cache"], "small");
     EXPECT_EQ(json["warmup_runs"], 4);
     EXPECT_EQ(json["measured_runs"], 3);
     EXPECT_EQ(json["speedup_statistic"], "median overall");
@@ -119,6 +122,9 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
     EXPECT_DOUBLE_EQ(third["runs"][1]["cached_fraction"].get<double>(), 0.25);
     EXPECT_TRUE(third["runs"][2]["cached"].is_null());
     EXPECT_TRUE(third["runs"][2]["cached_fraction"].is_null());
+    EXPECT_TRUE(third["runs"][0]["large_folio_fraction"].is_null());
+    EXPECT_DOUBLE_EQ(third["runs"][1]["large_folio_fraction"].get<double>(), 0.75);
+    EXPECT_DOUBLE_EQ(third["runs"][2]["large_folio_fraction"].get<double>(), 0.0);
 
     // Overall 300, 100, 200: sorted 100, 200, 300.
     const nlohmann::json &overall = third["statistics"]["overall"];
@@ -170,6 +176,7 @@ TEST(BenchmarkExport, JsonUnknownsAreNull) {
     EXPECT_TRUE(attempt["runs"][0]["overall"]["seconds"].is_null());
     EXPECT_TRUE(attempt["statistics"]["overall"]["median"]["seconds"].is_null());
     EXPECT_TRUE(attempt["runs"][2]["cached"].is_null());
+    EXPECT_TRUE(attempt["runs"][0]["large_folio_fraction"].is_null());
 }
 
 struct DateCase {
