@@ -228,3 +228,26 @@ TEST_F(AlikeNamesTest, EachTableHasASeedOfItsOwn) {
     ChunkTable other = chunk_table_create(arena, CHUNK_TABLE_EVERY_NAME);
     EXPECT_NE(one.seed, other.seed);
 }
+
+// Names of one key are told apart word by word past the key, the last word
+// ending where the names end: a difference in any byte past the key, or in
+// the length, parts them, and an equal copy elsewhere in memory is the same.
+TEST(StationKeyNames, PastTheKeyEveryByteAndTheLengthCount) {
+    for (u32 length : {32u, 33u, 39u, 40u, 41u, 47u, 48u, 100u}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'k');
+        for (u32 i = 0; i < length; i += 1) name[i] = (char)('a' + i % 26);
+        u8 key[STATION_KEY_BYTES];
+        station_key_of(alike_slice(name), key);
+        std::string copy = name;
+        EXPECT_TRUE(station_key_names_equal(key, alike_slice(copy), key, alike_slice(name)));
+        for (u32 at = STATION_KEY_BYTES; at < length; at += 1) {
+            std::string other = name;
+            other[at] = (char)(other[at] ^ 0x20);
+            EXPECT_FALSE(station_key_names_equal(key, alike_slice(other), key, alike_slice(name))) << at;
+        }
+        std::string longer = name + name.substr(length - 1);
+        EXPECT_FALSE(station_key_names_equal(key, alike_slice(longer), key, alike_slice(name)));
+        EXPECT_FALSE(station_key_names_equal(key, alike_slice(name), key, alike_slice(longer)));
+    }
+}
