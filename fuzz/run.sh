@@ -47,13 +47,16 @@ mkdir -p "$build/corpus" "$build/findings"
 echo "Replaying the seed corpus ($(ls "$root/fuzz/corpus" | wc -l) inputs)..."
 "$fuzzer" -runs=0 -artifact_prefix="$build/findings/" "$root/fuzz/corpus"
 
-# The seed corpus holds inputs up to 70,000 bytes, and libFuzzer's length
-# limit starts at the longest seed: inputs longer than two of the in-order
-# scan's 32 KiB spans reach its second cursor, and inputs of thousands of
-# names overflow the tables of Attempt 03's workers. The fuzzer caps a run's
-# claims near 64, so the small chunks of the registry's test shapes still
-# cross chunk boundaries, at other bytes for other inputs.
-set -- -max_total_time="$seconds" -max_len=70000 -timeout=30 -print_final_stats=1 \
+# Inputs of up to 70,000 bytes, as long as the longest seeds may be: inputs
+# longer than two of the in-order scan's 32 KiB spans reach its second cursor,
+# and inputs of thousands of names overflow the tables of Attempt 03's
+# workers. libFuzzer would start its length limit at the longest seed that
+# there is (68,900 bytes in 2027-01) and raise it only after long stretches
+# without new coverage, which a run of minutes never reaches: -len_control=0
+# sets the limit to -max_len from the start. The fuzzer caps a run's claims
+# near 64, so the small chunks of the registry's test shapes still cross
+# chunk boundaries, at other bytes for other inputs.
+set -- -max_total_time="$seconds" -max_len=70000 -len_control=0 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$build/findings/" "$build/corpus" "$root/fuzz/corpus"
 if [ "$fuzz_jobs" -gt 1 ]; then
     echo "Fuzzing for $seconds seconds in $fuzz_jobs processes (logs in $build/fuzz-logs)..."

@@ -14,6 +14,8 @@ const StringSlice command_words[COMMAND_COUNT] = {
     COMMAND_WORD("benchmark"),
     COMMAND_WORD("run"),
     COMMAND_WORD("verify"),
+    COMMAND_WORD("version"),
+    COMMAND_WORD("help"),
 };
 
 enum CommandOptionKind : u32 {
@@ -63,7 +65,7 @@ static const CommandOption COMMAND_OPTIONS[OPTION_COUNT] = {
     {"--lines", "N", COMMAND_BIT(COMMAND_GENERATE), "a number of lines from 0 to 18446744073709551615",
      "the number of lines (default: 1000000000)"},
     {"--state", "S", COMMAND_BIT(COMMAND_GENERATE),
-     "a number from 0 to 18446744073709551615, or 0x and at most 16 hexadecimal digits",
+     "a number from 1 to 18446744073709551615, or 0x and at most 16 hexadecimal digits",
      "the generator's first state, decimal or 0x and hexadecimal, for\n"
      "a file that can be made again (default: from the time-stamp counter)"},
     {"--page-cache", "MODE", COMMAND_BIT(COMMAND_BENCHMARK) | COMMAND_BIT(COMMAND_RUN), "as-is, large, small, or cold",
@@ -81,20 +83,30 @@ static bool command_options_is_option(StringSlice token) {
     return token.count >= 2 && token.bytes[0] == '-' && token.bytes[1] == '-';
 }
 
-// "a", "a" or "b", "a", "b", or "c": the options that the command takes.
-static StringSlice command_options_list(Arena *arena, Command command) {
-    u32 total = 0;
-    for (u32 kind = 0; kind < OPTION_COUNT; kind += 1) total += (COMMAND_OPTIONS[kind].commands >> command) & 1;
+// "a", "a" or "b", "a", "b", or "c": the names, each in quotes.
+static StringSlice command_options_quoted_list(Arena *arena, const char *const *names, u32 total) {
     StringSlice list = format_to_arena(arena, "");
-    u32 listed = 0;
-    for (u32 kind = 0; kind < OPTION_COUNT; kind += 1) {
-        if (!((COMMAND_OPTIONS[kind].commands >> command) & 1)) continue;
+    for (u32 listed = 0; listed < total; listed += 1) {
         const char *joint = listed == 0 ? "" : (listed + 1 == total ? (total == 2 ? " or " : ", or ") : ", ");
-        list = format_to_arena(arena, "%.*s%s\"%s\"", (int)list.count, (const char *)list.bytes, joint,
-                               COMMAND_OPTIONS[kind].name);
-        listed += 1;
+        list = format_to_arena(arena, "%.*s%s\"%s\"", (int)list.count, (const char *)list.bytes, joint, names[listed]);
     }
     return list;
+}
+
+// The options that the command takes.
+static StringSlice command_options_list(Arena *arena, Command command) {
+    const char *names[OPTION_COUNT];
+    u32 total = 0;
+    for (u32 kind = 0; kind < OPTION_COUNT; kind += 1) {
+        if ((COMMAND_OPTIONS[kind].commands >> command) & 1) names[total++] = COMMAND_OPTIONS[kind].name;
+    }
+    return command_options_quoted_list(arena, names, total);
+}
+
+StringSlice command_words_list(Arena *arena) {
+    const char *names[COMMAND_COUNT];
+    for (u32 command = 0; command < COMMAND_COUNT; command += 1) names[command] = command_name(command);
+    return command_options_quoted_list(arena, names, COMMAND_COUNT);
 }
 
 static u32 command_options_refuse(StringSlice message) {
@@ -102,15 +114,22 @@ static u32 command_options_refuse(StringSlice message) {
     return EXIT_INVALID_ARGUMENT;
 }
 
-static u32 command_options_refuse_value(Arena *arena, Command command, const CommandOption *option,
-                                        StringSlice token) {
+// The message for a value that is missing (token of no bytes) or not what
+// `expected` says it has to be.
+static u32 command_options_refuse_value_as(Arena *arena, Command command, const CommandOption *option,
+                                           StringSlice token, const char *expected) {
     if (token.count == 0) {
         return command_options_refuse(format_to_arena(arena, "Missing value of option \"%s\" for %s - Has to be %s.\n",
-                                                      option->name, command_name(command), option->expected));
+                                                      option->name, command_name(command), expected));
     }
     return command_options_refuse(format_to_arena(arena, "Invalid value \"%.*s\" of option \"%s\" for %s - Has to be %s.\n",
                                                   (int)token.count, (const char *)token.bytes, option->name,
-                                                  command_name(command), option->expected));
+                                                  command_name(command), expected));
+}
+
+static u32 command_options_refuse_value(Arena *arena, Command command, const CommandOption *option,
+                                        StringSlice token) {
+    return command_options_refuse_value_as(arena, command, option, token, option->expected);
 }
 
 // Decimal digits only, or with hexadecimal also 0x and hexadecimal digits; no
@@ -221,6 +240,13 @@ static u32 command_options_value(Arena *arena, Command command, CommandOptionKin
         case OPTION_STATE:
             if (!command_options_number(text, true, &number)) {
                 return command_options_refuse_value(arena, command, option, token);
+            }
+            // xorshift64 maps 0 to 0: a file of the table's first station at
+            // its mean, line after line.
+            if (number == 0) {
+                return command_options_refuse_value_as(
+                    arena, command, option, token,
+                    "other than 0, the one state that the generator never leaves (every line would be \"Abha;13.0\")");
             }
             options->generate.state = number;
             options->generate.state_given = 1;

@@ -8,16 +8,24 @@
 #include "../memory/arena.h"
 #include "benchmark_command.h"
 
-// The commands that take options, in the order their words are matched.
+// The commands by their words, in the order the words are matched and listed
+// in the usage messages. help and version take no options and ignore the
+// words after them.
 enum Command : u32 {
     COMMAND_GENERATE,
     COMMAND_BENCHMARK,
     COMMAND_RUN,
     COMMAND_VERIFY,
+    COMMAND_VERSION,
+    COMMAND_HELP,
     COMMAND_COUNT,
 };
 
 extern const StringSlice command_words[COMMAND_COUNT];
+
+// Every command word, quoted, for the usage messages: "generate",
+// "benchmark", ..., or "help".
+StringSlice command_words_list(Arena *arena);
 
 // Upper bounds of the counts of runs, so that a benchmark's timings and its
 // export always fit in memory.

@@ -23,6 +23,7 @@ void console_init() {
     console_error = console_required_handle(STANDARD_ERROR);
     if (!platform_console_input_utf8()) fatal_last_error();
     if (!platform_console_output_utf8()) fatal_last_error();
+    platform_stop_events_init();
     platform_last_error_clear();
 }
 

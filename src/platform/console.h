@@ -8,6 +8,8 @@ extern PlatformHandle console_output;
 extern PlatformHandle console_error;
 extern char fatal_message_buffer[1024];
 
+// The three standard handles, UTF-8 console code pages, and stops from the
+// console (Ctrl+C) that end the process as a stop, never as a success.
 void console_init();
 void console_write(StringSlice text);
 // The same on standard error, for warnings that are not the command's output.

@@ -43,6 +43,13 @@ StringSlice platform_error_text(u32 code);
 // platform_file_discard_on_exit has named, if any.
 [[noreturn]] void platform_exit(u32 code);
 
+// From now on a stop from outside ends the process with a code that no
+// finished command has. Windows: every console control event (Ctrl+C, Ctrl+Break,
+// the console closed) ends it with STATUS_CONTROL_C_EXIT (0xC000013A), as
+// Windows' own handler does and Wine's does not. Linux: nothing to do, the
+// signals' own actions end it by the signal.
+void platform_stop_events_init();
+
 // The raw command line, program name first, NUL-terminated, alive until exit;
 // null when the system cannot provide it, with the reason for platform_last_error.
 const char *platform_command_line();
@@ -92,7 +99,8 @@ u32 platform_file_replace(PlatformHandle file, const char *from, const char *to)
 // process ends before that: through platform_exit (a fatal error), or when it is
 // stopped from outside, after which it ends as the stop would have ended it
 // (Linux: SIGINT, SIGTERM and SIGHUP, each unless it was ignored when the process
-// started; Windows: the console's control events). The name must stay valid.
+// started; Windows: the console's control events, once platform_stop_events_init
+// has been called). The name must stay valid.
 void platform_file_discard_on_exit(PlatformHandle file, const char *name);
 
 // Writes the bytes; nonzero on success with the count actually written stored,

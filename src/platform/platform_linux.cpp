@@ -46,6 +46,10 @@ void platform_console_write(PlatformHandle handle, const void *bytes, u32 count)
 u32 platform_last_error() { return linux_last_error; }
 void platform_last_error_clear() { linux_last_error = 0; }
 
+// Handlers come only with a file to discard (linux_signals.cpp); until then
+// each stop signal's default action ends the process by that signal.
+void platform_stop_events_init() {}
+
 void platform_exit(u32 code) {
     linux_discard_take();
     // The kernel keeps the low 8 bits of the status; the code is handed over whole.

@@ -142,16 +142,26 @@ static void windows_discard_take() {
     if (state == WINDOWS_DISCARD_NAMED) windows_file_mark_deleted(windows_discard_file);
 }
 
-// Runs on a thread of its own that the system starts for the event. The next
-// handler, the system's own, then ends the process as the event asks.
+// Runs on a thread of its own that the system starts for the event, and ends
+// the process as Windows' own handler does, with STATUS_CONTROL_C_EXIT for
+// every event: Wine's own handler would end it with 0, as though the command
+// had finished.
 static BOOL WINAPI windows_console_control(DWORD event) {
     (void)event;
     windows_discard_take();
-    return FALSE;
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
+void platform_stop_events_init() {
+    // Its result is not needed: without it the events end the process as the
+    // system's handler does, leaving any file.
+    DWORD saved_error = GetLastError();
+    SetConsoleCtrlHandler(windows_console_control, TRUE);
+    SetLastError(saved_error);
 }
 
 void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
-    static bool events_answered;
     if (!name) {
         LONG state = InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_NONE);
         if (state == WINDOWS_DISCARD_TAKEN) {
@@ -161,14 +171,6 @@ void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
     }
     windows_discard_file = windows_handle(file);
     InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_NAMED);
-    if (!events_answered) {
-        events_answered = true;
-        // Its result is not needed: without it the events end the process as
-        // before, leaving the file.
-        DWORD saved_error = GetLastError();
-        SetConsoleCtrlHandler(windows_console_control, TRUE);
-        SetLastError(saved_error);
-    }
 }
 
 void platform_exit(u32 code) {

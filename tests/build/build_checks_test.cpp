@@ -1,6 +1,6 @@
 // The build's own checks, run as a new user would meet them: the configuration
-// without the formatting library's header, and the Windows suites without
-// their tools.
+// without the formatting library's header, the Windows suites without their
+// tools, and the version that a build records from where its sources lie.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -88,4 +89,75 @@ TEST(BuildChecks, WindowsSuitesWithoutTheirToolsFailUnlessSkipped) {
     CommandResult skipped = build_checks_run({"/bin/sh", script}, {path, "STATIONBENCH_SKIP_WINDOWS=1"});
     EXPECT_EQ(skipped.status, 0) << skipped.output;
     EXPECT_NE(skipped.output.find("Windows suites skipped"), std::string::npos) << skipped.output;
+}
+
+struct VersionCase {
+    const char *what;
+    std::string source;    // the folder given to the version script
+    std::string expected;  // the version it must record
+};
+
+// The version is a repository's commit only for the repository's own top
+// folder: a tree that lies inside another repository (unpacked from an
+// archive, copied) is not that repository's checkout.
+TEST(BuildChecks, VersionComesOnlyFromTheSourceFoldersOwnRepository) {
+    if (std::string(STATIONBENCH_GIT).empty()) GTEST_SKIP() << "no git on this machine";
+    TempFolder folder;
+    // Git looks no further up than the test's folder, which lies in the build
+    // tree and so, often, in the tool's own checkout.
+    const std::vector<std::string> environment = {
+        "GIT_CEILING_DIRECTORIES=" + folder.path, "GIT_AUTHOR_NAME=test",     "GIT_AUTHOR_EMAIL=test@example.com",
+        "GIT_COMMITTER_NAME=test",                 "GIT_COMMITTER_EMAIL=test@example.com",
+    };
+    auto git = [&](const std::vector<std::string> &arguments) {
+        std::vector<std::string> command = {STATIONBENCH_GIT, "-C", folder.file("outer")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        CommandResult result = build_checks_run(command, environment);
+        EXPECT_EQ(result.status, 0) << result.output;
+        return result.output;
+    };
+    std::filesystem::create_directories(folder.file("outer/tracked"));
+    std::filesystem::create_directories(folder.file("outer/unpacked"));
+    std::filesystem::create_directories(folder.file("alone"));
+    folder.write("outer/tracked/file.txt", "one\n");
+    git({"init", "-q"});
+    git({"add", "tracked/file.txt"});
+    git({"commit", "-q", "-m", "one"});
+    std::string commit = git({"rev-parse", "HEAD"});
+    commit.erase(commit.find_last_not_of('\n') + 1);
+    ASSERT_EQ(commit.size(), 40u) << commit;
+    std::filesystem::create_directory_symlink(folder.file("outer"), folder.file("link"));
+
+    const VersionCase cases[] = {
+        {"an untracked tree inside the repository", folder.file("outer/unpacked"), "unknown"},
+        {"a tracked folder below the repository's top", folder.file("outer/tracked"), "unknown"},
+        {"no repository at all", folder.file("alone"), "unknown"},
+        {"the repository's own top folder", folder.file("outer"), commit},
+        {"the same, through a symbolic link", folder.file("link"), commit},
+    };
+    auto version_of = [&](const std::string &source) {
+        std::string output = folder.file("version.cpp");
+        std::filesystem::remove(output);
+        CommandResult result = build_checks_run(
+            {STATIONBENCH_CMAKE, "-DSOURCE_DIR=" + source, "-DOUTPUT=" + output, "-P",
+             std::string(STATIONBENCH_SOURCE_DIR) + "/cmake/tool_version.cmake"},
+            environment);
+        EXPECT_EQ(result.status, 0) << result.output;
+        std::ifstream in(output);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string head = "const char tool_version[] = \"";
+        size_t at = text.find(head);
+        if (at == std::string::npos) return "no version in: " + text;
+        at += head.size();
+        return text.substr(at, text.find('"', at) - at);
+    };
+    for (const VersionCase &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        EXPECT_EQ(version_of(test_case.source), test_case.expected);
+    }
+    // A change to a tracked file marks the commit, and an untracked tree
+    // inside the repository still does not take it.
+    folder.write("outer/tracked/file.txt", "two\n");
+    EXPECT_EQ(version_of(folder.file("outer")), commit + "-modified");
+    EXPECT_EQ(version_of(folder.file("outer/unpacked")), "unknown");
 }

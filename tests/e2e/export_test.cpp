@@ -88,6 +88,8 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     EXPECT_TRUE(std::regex_match(json["tool"]["version"].get<std::string>(),
                                  std::regex("[0-9a-f]{40}(-modified)?|unknown")))
         << json["tool"]["version"];
+    // The version command prints the same.
+    EXPECT_EQ(tool_run({"version"}, folder.path).out, json["tool"]["version"].get<std::string>() + "\n");
     // The date, in UTC, is when the benchmark ran.
     std::tm date = {};
     ASSERT_TRUE(strptime(json["date"].get<std::string>().c_str(), "%Y-%m-%dT%H:%M:%SZ", &date)) << json["date"];

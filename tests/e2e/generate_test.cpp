@@ -504,6 +504,9 @@ TEST(GenerateCommand, WindowsCtrlCLeavesTheEarlierFileAndNoPartialFile) {
     };
     ToolResult result = tool_run_with({"generate"}, folder.path, options);
     EXPECT_TRUE(stopped);
+    // Ended as Windows ends a process on Ctrl+C, not as a success.
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 0xC000013Au);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.find("lines of measurements in"), std::string::npos);
     EXPECT_EQ(folder.read("measurements.txt"), EARLIER_FILE);

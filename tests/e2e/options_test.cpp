@@ -70,7 +70,9 @@ static const char WARMUPS_TEXT[] = "a number of runs from 0 to 1000000";
 static const char ATTEMPTS_TEXT[] = "attempt indices separated by commas, each at most once";
 static const char LINES_TEXT[] = "a number of lines from 0 to 18446744073709551615";
 static const char STATE_TEXT[] =
-    "a number from 0 to 18446744073709551615, or 0x and at most 16 hexadecimal digits";
+    "a number from 1 to 18446744073709551615, or 0x and at most 16 hexadecimal digits";
+static const char STATE_ZERO_TEXT[] =
+    "other than 0, the one state that the generator never leaves (every line would be \"Abha;13.0\")";
 static const char PAGE_CACHE_TEXT[] = "as-is, large, small, or cold";
 static const char BENCHMARK_OPTIONS[] =
     "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--export-json\", \"--export-csv\", or "
@@ -208,10 +210,17 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         {{"generate", "--state", "0x1", "--lines", "3", "--file", "hex.txt"},
          "Written 0 lines of measurements\\.\nWritten 3 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0,
          "hex.txt", "Tirana;10.8\nGeorge Town;32.5\nAnkara;16.6\n"},
-        // State 0 stays 0: every line is the table's first station at its mean.
-        {{"generate", "1000", "--lines", "2", "--state", "0", "--file", "zero.txt"},
-         "Written 0 lines of measurements\\.\nWritten 2 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0,
-         "zero.txt", "Abha;13.0\nAbha;13.0\n"},
+        {{"generate", "1000", "--lines", "1", "--state", "1", "--file", "words.txt"},
+         "Written 0 lines of measurements\\.\nWritten 1 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0,
+         "words.txt", "Tirana;10.8\n"},
+        // State 0 stays 0, in any spelling: refused before measurements.txt
+        // is touched.
+        {{"generate", "--lines", "2", "--state", "0"}, invalid_value("0", "--state", "generate", STATE_ZERO_TEXT), "",
+         0x20000003},
+        {{"generate", "--state", "000", "--lines", "2"}, invalid_value("000", "--state", "generate", STATE_ZERO_TEXT),
+         "", 0x20000003},
+        {{"generate", "--state", "0x0000000000000000"},
+         invalid_value("0x0000000000000000", "--state", "generate", STATE_ZERO_TEXT), "", 0x20000003},
         {{"generate", "--lines", "0", "--file", "empty.txt"},
          "Written 0 lines of measurements in [0-9]+\\.[0-9]{2} seconds\n", "", 0, "empty.txt", ""},
         {{"generate", "--lines", "x"}, invalid_value("x", "--lines", "generate", LINES_TEXT), "", 0x20000003},

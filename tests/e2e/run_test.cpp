@@ -301,6 +301,37 @@ static bool test_process_has_ended(int process) {
     return name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] == 'Z';
 }
 
+// Waits up to 30 seconds for the tool to map the file; false when it ends
+// first, or never does.
+static bool test_file_mapped(int tool, const std::string &path) {
+    std::string maps = "/proc/" + std::to_string(tool) + "/maps";
+    for (int poll = 0; poll < 30000; poll += 1) {
+        std::ifstream in(maps);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Empty while the tool is still being started (its maps are
+        // unreadable during exec) and once it has ended.
+        if (text.empty() && test_process_has_ended(tool)) return false;
+        if (text.find(path) != std::string::npos) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// A sparse file of 64 GiB of zero bytes in the folder, by its whole path: no
+// line in it, and its scan takes far longer than any wait for its mapping.
+static std::string test_endless_measurements(const TempFolder &folder) {
+    char *resolved = realpath(folder.path.c_str(), nullptr);
+    EXPECT_NE(resolved, nullptr);
+    if (!resolved) return "";
+    std::string path = std::string(resolved) + "/measurements.txt";
+    free(resolved);
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(file, 0);
+    EXPECT_EQ(ftruncate(file, 64ll << 30), 0);
+    close(file);
+    return path;
+}
+
 // Another program shortens the file while the attempt scans it; its advisory
 // lock keeps nobody out. The page that is gone ends the run through the fatal
 // path with EIO, instead of a bus error without a message, also when the
@@ -323,34 +354,14 @@ TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
         SCOPED_TRACE(index);
         SCOPED_TRACE(test_case.bus_blocked ? "SIGBUS blocked by the parent" : "SIGBUS as a shell leaves it");
         TempFolder folder;
-        char *resolved = realpath(folder.path.c_str(), nullptr);
-        ASSERT_NE(resolved, nullptr);
-        std::string path = std::string(resolved) + "/measurements.txt";
-        free(resolved);
-        // A sparse file of 64 GiB of zero bytes: no line in it, and its scan
-        // takes far longer than the wait for its mapping below.
-        int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(file, 0);
-        ASSERT_EQ(ftruncate(file, 64ll << 30), 0);
-        close(file);
+        const std::string path = test_endless_measurements(folder);
+        ASSERT_FALSE(path.empty());
 
         bool shortened = false;
         ToolRunOptions options;
         if (test_case.bus_blocked) options.blocked_signals = {SIGBUS};
         options.while_running = [&](int tool) {
-            std::string maps = "/proc/" + std::to_string(tool) + "/maps";
-            for (int poll = 0; poll < 30000 && !shortened; poll += 1) {
-                std::ifstream in(maps);
-                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                // Empty while the tool is still being started (its maps are
-                // unreadable during exec) and once it has ended.
-                if (text.empty() && test_process_has_ended(tool)) break;
-                if (text.find(path) != std::string::npos) {
-                    shortened = truncate(path.c_str(), 4096) == 0;
-                    break;
-                }
-                usleep(1000);
-            }
+            shortened = test_file_mapped(tool, path) && truncate(path.c_str(), 4096) == 0;
             // Never left to read 64 GiB.
             if (!shortened) kill(tool, SIGKILL);
         };
@@ -360,6 +371,40 @@ TEST(RunCommand, FileShortenedWhileScannedEndsWithTheSystemMessage) {
         EXPECT_EQ(result.out, "Running Attempt index " + index + "...\n");
         EXPECT_EQ(result.err, "Program terminated due to a fatal error: " + tool_system_error_text(5));
         EXPECT_EQ(result.exit_code, 5u);
+    }
+}
+
+// Ctrl+C in the middle of a command that writes no file (SIGINT; under Wine
+// the console's Ctrl+C event): the command ends as a stop, never with the
+// exit code of one that finished. On Windows that is STATUS_CONTROL_C_EXIT, as
+// Windows' own handler ends a process, where Wine's would end it with 0.
+TEST(RunCommand, StoppedByCtrlCEndsAsAStop) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"run"},
+        {"benchmark", "--attempts", "0", "--warmups", "0", "--runs", "1"},
+    };
+    for (const std::vector<std::string> &command : commands) {
+        SCOPED_TRACE(command[0]);
+        TempFolder folder;
+        const std::string path = test_endless_measurements(folder);
+        ASSERT_FALSE(path.empty());
+        bool stopped = false;
+        ToolRunOptions options;
+        options.while_running = [&](int tool) {
+            stopped = test_file_mapped(tool, path) && kill(tool, SIGINT) == 0;
+            // Never left to read 64 GiB.
+            for (int poll = 0; poll < 10000 && !test_process_has_ended(tool); poll += 1) usleep(1000);
+            if (!test_process_has_ended(tool)) kill(tool, SIGKILL);
+        };
+        ToolResult result = tool_run_with(command, folder.path, options);
+        ASSERT_TRUE(stopped) << "the file was never mapped";
+        EXPECT_EQ(result.err, "");
+        if (tool_is_windows()) {
+            EXPECT_TRUE(result.exited);
+            EXPECT_EQ(result.exit_code, 0xC000013Au);
+        } else {
+            EXPECT_FALSE(result.exited) << result.exit_code;
+        }
     }
 }
 

@@ -1,18 +1,22 @@
-// The command word: missing, unrecognised, quoted, with spaces, asking for help,
-// and after a program name of any bytes.
+// The command word: missing, unrecognised, quoted, with spaces, asking for help
+// or the version, and after a program name of any bytes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "temp_folder.h"
 #include "tool_process.h"
 
-static const char MISSING_LINE[] = "Missing argument - Has to be \"generate\", \"benchmark\", or \"run\".\n";
+// Every command word, as both messages list them.
+#define COMMAND_WORDS "\"generate\", \"benchmark\", \"run\", \"verify\", \"version\", or \"help\""
+
+static const char MISSING_LINE[] = "Missing argument - Has to be " COMMAND_WORDS ".\n";
 
 static std::string invalid_line(const std::string &token) {
-    return "Invalid argument \"" + token + "\" - Has to be \"generate\", \"benchmark\", or \"run\".\n";
+    return "Invalid argument \"" + token + "\" - Has to be " COMMAND_WORDS ".\n";
 }
 
 struct UsageCase {
@@ -36,6 +40,10 @@ TEST(Usage, MissingAndUnrecognisedWords) {
         {{"Help"}, invalid_line("Help"), 0x20000003},
         {{"-help"}, invalid_line("-help"), 0x20000003},
         {{"-H"}, invalid_line("-H"), 0x20000003},
+        {{"Version"}, invalid_line("Version"), 0x20000003},
+        {{"-v"}, invalid_line("-v"), 0x20000003},
+        {{"-version"}, invalid_line("-version"), 0x20000003},
+        {{"--versions"}, invalid_line("--versions"), 0x20000003},
         {{"benchmark!", "run"}, invalid_line("benchmark!"), 0x20000003},
         // A quoted word keeps its quotes, so it is not the command word.
         {{"\"run\""}, invalid_line("\"run\""), 0x20000003},
@@ -77,14 +85,14 @@ TEST(Usage, ProgramNameIsOneTokenWhateverItHolds) {
     }
 }
 
-// help, -h and --help print the same usage text and succeed; later tokens
-// change nothing.
-TEST(Usage, HelpPrintsTheUsageText) {
-    TempFolder folder;
-    const std::vector<std::vector<std::string>> requests = {{"help"}, {"-h"}, {"--help"}, {"help", "run"}};
+// Runs each command line, which must succeed with the same output and nothing
+// on standard error, and returns that output.
+static std::string usage_one_text(const std::vector<std::vector<std::string>> &requests, const TempFolder &folder) {
     std::string first;
     for (const std::vector<std::string> &request : requests) {
-        SCOPED_TRACE(request[0]);
+        std::string line;
+        for (const std::string &argument : request) line += "[" + argument + "] ";
+        SCOPED_TRACE(line);
         ToolResult result = tool_run(request, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_EQ(result.exit_code, 0u);
@@ -92,15 +100,35 @@ TEST(Usage, HelpPrintsTheUsageText) {
         if (first.empty()) first = result.out;
         EXPECT_EQ(result.out, first);
     }
+    return first;
+}
+
+// help, -h and --help print the same usage text and succeed; later tokens
+// change nothing.
+TEST(Usage, HelpPrintsTheUsageText) {
+    TempFolder folder;
+    const std::vector<std::vector<std::string>> requests = {{"help"}, {"-h"}, {"--help"}, {"help", "run"}};
+    std::string first = usage_one_text(requests, folder);
     EXPECT_EQ(first.rfind("Usage: stationbench COMMAND\n", 0), 0u) << first;
     for (const char *line : {"\n  generate    writes measurements.txt", "\n  run [N]     runs attempt N",
                              "\n  benchmark   runs every attempt", "\n  verify      runs every attempt once",
-                             "code 0x20000005 when any differs\n", "\n  help        prints this text",
+                             "code 0x20000005 when any differs\n", "\n  version     prints the commit",
+                             "\n  help        prints this text",
                              "\nAttempts:\n  0  Attempt 01\n", "doc/reference.md, under \"Exit codes\".\n"}) {
         EXPECT_NE(first.find(line), std::string::npos) << line;
     }
     // Nothing is read or made.
     EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt")));
+}
+
+// version and --version print the commit of the build on one line and
+// succeed; later tokens change nothing, and nothing is read or made.
+TEST(Usage, VersionPrintsOneLine) {
+    TempFolder folder;
+    const std::vector<std::vector<std::string>> requests = {{"version"}, {"--version"}, {"version", "--file", "x"}};
+    std::string first = usage_one_text(requests, folder);
+    EXPECT_TRUE(std::regex_match(first, std::regex("([0-9a-f]{40}(-modified)?|unknown)\n"))) << first;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
 }
 
 // doc/reference.md shows the help text as an indented block after its first line;

@@ -1,9 +1,11 @@
-// The help text lists every attempt of the registry, by index and label.
+// The help text lists every command word and every attempt of the registry,
+// by index and label.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "bench/attempt_registry.h"
+#include "bench/command_options.h"
 #include "bench/help_command.h"
 #include "console_capture.h"
 
@@ -21,4 +23,10 @@ TEST(HelpCommand, ListsTheRegistry) {
     }
     attempts += "\n";
     EXPECT_NE(text.find(attempts), std::string::npos) << text;
+
+    // A line for each word of the usage messages, the word first.
+    for (u32 command = 0; command < COMMAND_COUNT; command += 1) {
+        const std::string word((const char *)command_words[command].bytes, command_words[command].count);
+        EXPECT_NE(text.find("\n  " + word + " "), std::string::npos) << word;
+    }
 }

@@ -99,8 +99,24 @@ static int launcher_run_tool(int argc, wchar_t **argv, int first, DWORD console_
     // program whose standard streams are pipes, and a console without a window
     // it makes headless, with no display needed. --without-console starts the
     // tool detached instead, with no console at all.
-    if (!CreateProcessW(argv[first], &line[0], 0, 0, TRUE, console_flag, 0, 0, &startup, &process)) {
-        fwprintf(stderr, L"tool_launcher: cannot start %ls: error %lu\n", argv[first], GetLastError());
+    //
+    // Under Wine on a loaded machine, about one start in thousands fails with
+    // ERROR_INTERNAL_ERROR: the new process ended inside Wine's own start-up,
+    // without a word, before any of the program's code had run (Wine reports
+    // the status of a process that never finished its start-up so). Nothing
+    // of the program has happened then, and it is started again, a few times.
+    const int tries_most = 5;
+    int tries = 0;
+    DWORD error = ERROR_INTERNAL_ERROR;
+    while (tries < tries_most && error == ERROR_INTERNAL_ERROR) {
+        if (tries > 0) Sleep(100 * tries);
+        tries += 1;
+        error = CreateProcessW(argv[first], &line[0], 0, 0, TRUE, console_flag, 0, 0, &startup, &process)
+                    ? ERROR_SUCCESS
+                    : GetLastError();
+    }
+    if (error != ERROR_SUCCESS) {
+        fwprintf(stderr, L"tool_launcher: cannot start %ls: error %lu, in %d tries\n", argv[first], error, tries);
         return 121;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
