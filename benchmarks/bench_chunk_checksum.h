@@ -7,7 +7,7 @@
 // every line whatever the means.
 #pragma once
 
-#include "attempts/shared/chunk_table.h"
+#include "attempts/chunks/chunk_table.h"
 
 static inline double bench_chunk_checksum(const ChunkTable *table, u64 *lines) {
     double checksum = 0;

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "attempts/shared/kernel_level.h"
+#include "attempts/simd/kernel_level.h"
 #include "bench_file.h"
 #include "bench_process.h"
 

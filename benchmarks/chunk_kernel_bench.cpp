@@ -9,7 +9,7 @@
 // Prints the best round of each kernel in ns per line and GB/s, and whether
 // every kernel's stations agree with the first kernel's.
 #include "attempts/attempt_03/attempt_03.h"
-#include "attempts/attempt_03/chunk_kernel.h"
+#include "attempts/kernels/kernel_sets.h"
 #include "bench_chunk_checksum.h"
 #include "bench_kernel_levels.h"
 
@@ -20,7 +20,7 @@ static BenchRound chunk_bench_round(Arena *arena, const u8 *bytes, u64 size, u32
     double start = bench_now();
     for (u64 begin = 0; begin < size; begin += ATTEMPT_03_CHUNK_BYTES) {
         u64 end = begin + ATTEMPT_03_CHUNK_BYTES < size ? begin + ATTEMPT_03_CHUNK_BYTES : size;
-        CHUNK_KERNELS[level](&table, bytes, size, begin, end);
+        KERNEL_SETS[level]->chunk(&table, bytes, size, begin, end);
         chunk_table_flush(&table, bytes, size, begin, end);
     }
     round.seconds = bench_now() - start;

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "attempts/shared/mean_certificate.h"
+#include "attempts/chunks/mean_certificate.h"
 #include "generate/generate.h"
 #include "generate/generator.h"
 #include "generate/station_table.h"

@@ -20,7 +20,7 @@
 
 #include <immintrin.h>
 
-#include "attempts/shared/mapped_file.h"
+#include "attempts/frame/mapped_file.h"
 #include "bench_process.h"
 #include "platform/platform.h"
 #include "platform/processor_features.h"

@@ -7,7 +7,7 @@
 // no page faults: the figures are the kernels' own. Prints the best round of
 // each kernel in ns per line and GB/s, and whether every kernel's stations and
 // sums agree with the first kernel's. One thread.
-#include "attempts/shared/scan_kernel.h"
+#include "attempts/kernels/kernel_sets.h"
 #include "bench_kernel_levels.h"
 
 // The stations' counts and sums in order of first appearance, folded into one
@@ -27,7 +27,7 @@ static BenchRound scan_bench_round(Arena *arena, const u8 *bytes, u64 size, u32 
     StationIndex *index = station_index_create(arena);
     BenchRound round;
     double start = bench_now();
-    SCAN_KERNELS[level](index, bytes, size, 0, size);
+    KERNEL_SETS[level]->scan(index, bytes, size, 0, size);
     round.seconds = bench_now() - start;
     round.checksum = bench_checksum(index, &round.lines);
     return round;

@@ -11,8 +11,9 @@
 // Prints, per way, the best round of each kernel in ns per line and GB/s, and
 // whether every kernel's stations agree with the first kernel's.
 #include "attempts/attempt_04/attempt_04.h"
-#include "attempts/shared/tally_reader.h"
-#include "attempts/shared/tally_temperatures.h"
+#include "attempts/kernels/kernel_sets.h"
+#include "attempts/tally/tally_reader.h"
+#include "attempts/keys/tally_temperatures.h"
 #include "bench_chunk_checksum.h"
 #include "bench_kernel_levels.h"
 
@@ -26,7 +27,7 @@ static BenchRound tally_bench_in_place(Arena *arena, const u8 *bytes, u64 size, 
     for (u64 line = 0; line < size;) {
         u64 begin = line;
         u64 end = size - line > ATTEMPT_04_PIECE_BYTES ? line + ATTEMPT_04_PIECE_BYTES : size;
-        line = TALLY_KERNELS[level](&table, &whole, line, end);
+        line = KERNEL_SETS[level]->tally(&table, &whole, line, end);
         chunk_table_flush(&table, bytes, size, begin, end);
     }
     round.seconds = bench_now() - start;

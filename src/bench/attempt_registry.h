@@ -4,7 +4,7 @@
 // first row) need to know.
 #pragma once
 
-#include "../attempts/shared/attempt_frame.h"
+#include "../attempts/frame/attempt_frame.h"
 #include "../platform/string_slice.h"
 
 // A way to run an attempt in the tests, besides the kernel level, which they

@@ -2,7 +2,7 @@
 // of doc/benchmark-export.md, written by the tool's own file calls.
 #pragma once
 
-#include "../attempts/shared/attempt_timings.h"
+#include "../attempts/frame/attempt_timings.h"
 #include "../memory/arena.h"
 #include "../platform/console.h"
 #include "attempt_registry.h"

@@ -2,7 +2,7 @@
 // user reads the line: the station and both its entries.
 #pragma once
 
-#include "../attempts/shared/result_line.h"
+#include "../attempts/frame/result_line.h"
 
 enum ResultLineDifferenceKind : u32 {
     RESULT_LINES_EQUAL,

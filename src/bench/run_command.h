@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../attempts/shared/attempt_timings.h"
+#include "../attempts/frame/attempt_timings.h"
 #include "../memory/arena.h"
 #include "../platform/console.h"
 #include "page_cache.h"

@@ -1,7 +1,7 @@
 // The average, spread and order statistics of measured runs' durations.
 #pragma once
 
-#include "../attempts/shared/attempt_timings.h"
+#include "../attempts/frame/attempt_timings.h"
 #include "../memory/arena.h"
 
 // The benchmark's measured runs of each attempt when no option says otherwise.

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "attempts/shared/attempt_frame.h"
-#include "attempts/shared/result_line.h"
+#include "attempts/frame/attempt_frame.h"
+#include "attempts/frame/result_line.h"
 #include "bench/attempt_registry.h"
 #include "memory/format.h"
 #include "platform/platform.h"

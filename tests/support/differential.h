@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/shared/station_map.h"
+#include "attempts/frame/station_map.h"
 #include "differential_plan.h"
 #include "platform/base_types.h"
 

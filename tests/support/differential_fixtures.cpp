@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "attempts/shared/scan_kernel.h"
-#include "attempts/shared/station_key.h"
+#include "attempts/scan/scan_kernel.h"
+#include "attempts/keys/station_key.h"
 #include "generate/generate.h"
 #include "memory/arena.h"
 #include "platform/platform.h"

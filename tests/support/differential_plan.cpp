@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "attempts/shared/kernel_level.h"
+#include "attempts/simd/kernel_level.h"
 
 u32 differential_kernel_levels_supported() {
     static u32 supported_bits = ~0u;

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/attempt_03/chunk_kernel.h"
-#include "attempts/shared/scan_kernel.h"
+#include "attempts/kernels/kernel_sets.h"
 #include "differential_fixtures.h"
 #include "platform/platform.h"
 
@@ -131,12 +130,12 @@ TEST_F(AlikeNamesTest, KernelsReadFewSlotsPerLine) {
         SCOPED_TRACE(KERNEL_LEVELS[level].name);
         ArenaScratch scratch = arena_scratch_begin(arena);
         StationIndex *index = station_index_create(arena);
-        EXPECT_EQ(SCAN_KERNELS[level](index, view, input.size(), 0, input.size()), input.size());
+        EXPECT_EQ(KERNEL_SETS[level]->scan(index, view, input.size(), 0, input.size()), input.size());
         EXPECT_EQ(index->station_count, STATION_MAP_CAPACITY);
         EXPECT_LE(index->probes, ALIKE_MEAN_PROBES_LIMIT * lines);
         ChunkTable table = chunk_table_create(arena, CHUNK_TABLE_EVERY_NAME);
         chunk_table_clear(&table);
-        CHUNK_KERNELS[level](&table, view, input.size(), 0, input.size());
+        KERNEL_SETS[level]->chunk(&table, view, input.size(), 0, input.size());
         EXPECT_EQ(table.overflowed, 1u);
         EXPECT_LE(table.probes, ALIKE_MEAN_PROBES_LIMIT * lines);
         arena_scratch_end(scratch);

@@ -14,9 +14,9 @@
 #include "attempts/attempt_03/attempt_03.h"
 #include "attempts/attempt_04/attempt_04.h"
 #include "attempts/attempt_05/attempt_05.h"
-#include "attempts/shared/chunk_workers.h"
-#include "attempts/shared/chunk_temperatures.h"
-#include "attempts/shared/scan_kernel.h"
+#include "attempts/chunks/chunk_workers.h"
+#include "attempts/keys/chunk_temperatures.h"
+#include "attempts/scan/scan_kernel.h"
 #include "differential.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 #include "attempts/attempt_03/attempt_03.h"
 #include "attempts/attempt_04/attempt_04.h"
 #include "attempts/attempt_05/attempt_05.h"
-#include "attempts/shared/chunk_table.h"
+#include "attempts/chunks/chunk_table.h"
 #include "differential_fixtures.h"
 #include "platform/platform.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/shared/kernel_level.h"
+#include "attempts/simd/kernel_level.h"
 #include "differential_plan.h"
 
 static DifferentialPlan plan_of(const std::string &bytes) {

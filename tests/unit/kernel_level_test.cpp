@@ -2,7 +2,7 @@
 // for one run.
 #include <gtest/gtest.h>
 
-#include "attempts/shared/kernel_level.h"
+#include "attempts/simd/kernel_level.h"
 #include "platform/processor_features.h"
 
 TEST(KernelLevel, ChosenIsTheFirstSupportedAndStays) {

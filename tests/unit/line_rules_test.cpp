@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/shared/line_rules.h"
+#include "attempts/frame/line_rules.h"
 
 struct TemperatureCase {
     const char *text;

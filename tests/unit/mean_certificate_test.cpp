@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "attempts/attempt_01/attempt_01.h"
-#include "attempts/shared/mean_certificate.h"
+#include "attempts/chunks/mean_certificate.h"
 #include "generate/generator.h"
 #include "memory/format.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "attempts/shared/result_line.h"
+#include "attempts/frame/result_line.h"
 #include "bench/result_line_compare.h"
 #include "platform/platform.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "attempts/shared/result_line.h"
+#include "attempts/frame/result_line.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 

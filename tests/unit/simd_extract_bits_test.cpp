@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <immintrin.h>
 
-#include "attempts/shared/simd_baseline.h"
-#include "attempts/shared/tally_temperatures.h"
+#include "attempts/simd/simd_baseline.h"
+#include "attempts/keys/tally_temperatures.h"
 #include "platform/processor_features.h"
 
 __attribute__((target("bmi2"))) static u64 simd_test_pext(u64 value, u64 mask) { return _pext_u64(value, mask); }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "attempts/shared/station_index.h"
+#include "attempts/scan/station_index.h"
 #include "platform/platform.h"
 
 struct StationIndexTest : ::testing::Test {

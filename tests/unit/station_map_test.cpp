@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "attempts/shared/station_map.h"
+#include "attempts/frame/station_map.h"
 #include "platform/platform.h"
 
 struct HashCase {

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "attempts/shared/chunk_temperatures.h"
-#include "attempts/shared/scan_temperatures.h"
-#include "attempts/shared/simd_baseline.h"
-#include "attempts/shared/tally_temperatures.h"
+#include "attempts/keys/chunk_temperatures.h"
+#include "attempts/keys/scan_temperatures.h"
+#include "attempts/simd/simd_baseline.h"
+#include "attempts/keys/tally_temperatures.h"
 #include "temperature_texts.h"
 
 // The in-order scan: by the text's length, for its double.

@@ -2,7 +2,7 @@
 // whether the operands fit a double or not.
 #include <gtest/gtest.h>
 
-#include "attempts/shared/tenths_mean.h"
+#include "attempts/chunks/tenths_mean.h"
 
 struct TenthsMeanCase {
     s128 sum_tenths;

@@ -1,6 +1,6 @@
 #include "attempt_01.h"
 
-#include "../shared/line_rules.h"
+#include "../frame/line_rules.h"
 
 void attempt_01_scan(StationMap *map, MappedFile *file) {
     u64 cursor = file->offset;

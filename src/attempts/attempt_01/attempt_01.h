@@ -3,7 +3,7 @@
 // It is the reference that every other attempt's result line must equal.
 #pragma once
 
-#include "../shared/attempt_frame.h"
+#include "../frame/attempt_frame.h"
 
 extern const AttemptWork attempt_01_work;
 

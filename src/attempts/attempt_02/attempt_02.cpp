@@ -1,6 +1,6 @@
 #include "attempt_02.h"
 
-#include "../shared/scan_kernel.h"
+#include "../scan/scan_kernel.h"
 
 struct Attempt02Run {
     StationIndex *index;

@@ -4,6 +4,6 @@
 // them, so even the mean's last bit agrees.
 #pragma once
 
-#include "../shared/attempt_frame.h"
+#include "../frame/attempt_frame.h"
 
 extern const AttemptWork attempt_02_work;

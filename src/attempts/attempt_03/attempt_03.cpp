@@ -1,13 +1,13 @@
 #include "attempt_03.h"
 
 #include "../../platform/platform.h"
-#include "../shared/chunk_workers.h"
-#include "chunk_kernel.h"
+#include "../chunks/chunk_workers.h"
+#include "../kernels/kernel_sets.h"
 
 static void attempt_03_fold(ChunkWorkers *workers, u32 worker, u64 begin, u64 end) {
     ChunkTable *table = &workers->tables[worker];
     const MappedFile *file = workers->file;
-    CHUNK_KERNELS[workers->kernel_level](table, file->view, file->size, begin, end);
+    KERNEL_SETS[workers->kernel_level]->chunk(table, file->view, file->size, begin, end);
     // Unmapping the whole view at the end would clear every page's entry on
     // one thread: each worker clears its own chunks' now. Bytes that are not a
     // file's mapping (the tests') would not come back.

@@ -8,7 +8,7 @@
 // by the in-order scan, as Attempt 02 reads it, whose sums are Attempt 01's.
 #pragma once
 
-#include "../shared/attempt_frame.h"
+#include "../frame/attempt_frame.h"
 
 enum : u64 {
     ATTEMPT_03_CHUNK_BYTES = 16ull << 20,

@@ -9,7 +9,7 @@
 // in-order scan (Attempt 02's). It starts no thread.
 #pragma once
 
-#include "../shared/attempt_frame.h"
+#include "../frame/attempt_frame.h"
 
 enum : u64 {
     ATTEMPT_04_PIECE_BYTES = 64ull << 20,

@@ -1,7 +1,7 @@
 #include "attempt_05.h"
 
-#include "../shared/chunk_workers.h"
-#include "../shared/tally_reader.h"
+#include "../chunks/chunk_workers.h"
+#include "../tally/tally_reader.h"
 
 static void attempt_05_fold(ChunkWorkers *workers, u32 worker, u64 begin, u64 end) {
     TallyReader *readers = (TallyReader *)workers->attempt;

@@ -6,7 +6,7 @@
 // tables, the means and a second reading in order, it does too.
 #pragma once
 
-#include "../shared/attempt_frame.h"
+#include "../frame/attempt_frame.h"
 
 enum : u64 {
     ATTEMPT_05_CHUNK_BYTES = 16ull << 20,
