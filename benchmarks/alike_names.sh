@@ -2,8 +2,8 @@
 # Every attempt on names that the fast attempts' tables send to one home slot,
 # on names that meet in their second slot too, beside the same names with a
 # home slot each and beside generated lines, as many lines each: attempts.sh
-# on each of four files (every attempt pinned to one core, RUNS rounds, best
-# and median seconds).
+# on each of four files (every attempt pinned to one core, RUNS runs each,
+# interleaved, the tool's median and the best).
 #
 #   benchmarks/alike_names.sh [LINES] [NAMES] [RUNS]
 #
@@ -19,16 +19,15 @@
 # them. RUNS defaults to 5. Prints figures only; it decides nothing.
 set -eu
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
-build="$repo/build"
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$repo/benchmarks/bench_lib.sh"
 lines=${1:-700000}
 names=${2:-500}
 runs=${3:-5}
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench_make_colliding_names >/dev/null
+bench_build stationbench_make_colliding_names
 folder="${TMPDIR:-/tmp}/stationbench-alike-$lines-$names"
-. "$repo/benchmarks/bench_folder.sh"
+bench_folder_make
 maker=$(bench_program stationbench_make_colliding_names)
 
 chained_names=510

@@ -2,32 +2,28 @@
 """Charts a benchmark export: every measured run's seconds, by run, one series
 per attempt, with each attempt's median as a dashed line.
 
-    benchmarks/export_plot.py EXPORT.json OUT.png [--interval overall|reading|output]
+    benchmarks/export_plot.py EXPORT OUT.png [--interval overall|reading|output]
                               [--log] [--title TEXT]
 
-EXPORT.json is what `stationbench benchmark --export-json` wrote (schema
-version 2, doc/benchmark-export.md). The chart is made by gnuplot (the
+EXPORT is what `stationbench benchmark --export-json` or `--export-csv` wrote
+(schema version 1 or 2, doc/benchmark-export.md), checked before it is loaded
+(size, first bytes, schema version): a file that is not an export ends with
+one line and status 2. The median line is the tool's median. The chart is made by gnuplot (the
 pngcairo terminal); the figures it draws go to a temporary folder that is
 removed afterwards. --log puts seconds on a logarithmic axis, which keeps
 attempts of very different speeds apart. Prints the chart's path.
 """
 import argparse
-import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-SCHEMA_VERSION = 2
-
-
-def load_export(path):
-    with open(path, encoding="utf-8") as file:
-        export = json.load(file)
-    if export.get("schema_version") != SCHEMA_VERSION:
-        sys.exit(f"{path}: schema version {export.get('schema_version')!r}, not {SCHEMA_VERSION}")
-    return export
+# The reader beside this script, without a __pycache__ left in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from export_reader import INTERVALS, export_read  # noqa: E402
 
 
 def gnuplot_text(text):
@@ -37,26 +33,24 @@ def gnuplot_text(text):
 
 def main():
     parser = argparse.ArgumentParser(description="Chart a stationbench benchmark export with gnuplot.")
-    parser.add_argument("export", help="the JSON export")
+    parser.add_argument("export", help="the JSON or CSV export")
     parser.add_argument("png", help="the chart to write")
-    parser.add_argument("--interval", choices=["overall", "reading", "output"], default="overall")
+    parser.add_argument("--interval", choices=INTERVALS, default="overall")
     parser.add_argument("--log", action="store_true", help="seconds on a logarithmic axis")
     parser.add_argument("--title", help="the chart's title (default: the file, processor and date)")
     options = parser.parse_args()
 
+    export = export_read(options.export)
     if shutil.which("gnuplot") is None:
         sys.exit("gnuplot is needed (scripts/install-packages.sh installs it)")
-    export = load_export(options.export)
     attempts = export["attempts"]
     if not attempts:
         sys.exit(f"{options.export}: no attempts")
 
-    machine = export["machine"]
-    file_info = export["file"]
-    size = f"{file_info['bytes'] / 1e6:.1f} MB" if file_info.get("bytes") is not None else "unknown size"
+    size = f"{export['bytes'] / 1e6:.1f} MB" if export["bytes"] is not None else "unknown size"
     title = options.title or (
-        f"{os.path.basename(file_info['path'])} ({size}) on {machine.get('processor') or 'an unknown processor'}, "
-        f"{machine['processor_count']} processors, {export['date']}"
+        f"{os.path.basename(export['file'])} ({size}) on {export['processor'] or 'an unknown processor'}, "
+        f"{export['processor_count']} processors, {export['date']}, {export['order']}"
     )
 
     with tempfile.TemporaryDirectory(prefix="stationbench-plot.") as folder:
@@ -64,11 +58,10 @@ def main():
         for number, attempt in enumerate(attempts):
             data = os.path.join(folder, f"attempt-{number}.tsv")
             with open(data, "w", encoding="utf-8") as out:
-                for run in attempt["runs"]:
-                    seconds = run[options.interval]["seconds"]
+                for run, seconds in enumerate(run[options.interval] for run in attempt["runs"]):
                     if seconds is not None:
-                        out.write(f"{run['run']}\t{seconds!r}\n")
-            median = attempt["statistics"][options.interval]["median"]["seconds"]
+                        out.write(f"{run}\t{seconds!r}\n")
+            median = attempt["statistics"][options.interval]["median"]
             series.append((data, attempt["label"], median, number + 1))
 
         runs = export["measured_runs"]

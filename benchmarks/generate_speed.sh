@@ -18,20 +18,18 @@
 # only; it decides nothing.
 set -eu
 
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$0")/.." && pwd -P)
+. "$repo/benchmarks/bench_lib.sh"
 folder=${1:-${TMPDIR:-/tmp}/stationbench-generate}
 lines=${2:-1000000000}
-build="$repo/build"
 
-. "$repo/benchmarks/bench_folder.sh"
+bench_folder_make
 if ! command -v taskset >/dev/null 2>&1; then
     echo "taskset (util-linux) is needed to restrict the processors" >&2
     exit 1
 fi
 
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-make -C "$build" stationbench stationbench_write_probe stationbench_page_cache_state >/dev/null
-. "$repo/benchmarks/bench_page_cache.sh"
+bench_build stationbench_write_probe stationbench_page_cache_state
 probe=$(bench_program stationbench_write_probe)
 
 # The processors that this shell may run on, one number a line, in order.
@@ -49,7 +47,7 @@ file="$folder/measurements.txt"
 run_generate() {
     list=$(printf '%s\n' "$allowed" | head -n "$1" | paste -sd, -)
     rm -f "$file"
-    seconds=$(cd "$folder" && taskset -c "$list" "$build/stationbench" generate --lines "$lines" |
+    seconds=$(cd "$folder" && taskset -c "$list" "$tool" generate --lines "$lines" |
         sed -n "s/^Written $lines lines of measurements in \\([0-9.]*\\) seconds\$/\\1/p")
     bytes=$(wc -c < "$file")
     page_cache_state "after generate on $1 processor(s)" "$file" >&2

@@ -7,7 +7,7 @@
 #   benchmarks/scaling_chart.sh TSV PNG TITLE [SUBTITLE]
 #
 # TSV: the table that attempts_scaling.sh writes, tab-separated, "#" lines
-# left out: program, threads, best seconds, median seconds, GB/s of the best,
+# left out: program, threads, best seconds, median seconds, GB/s of the median,
 # and more columns that the chart does not use; the rows of a program
 # together, in order of threads. A program named "probe" is drawn dashed.
 # Writes PNG (a 1000 by 650 pixel image), or ends with gnuplot's status.
@@ -32,7 +32,7 @@ commands=$(CHART_PNG=$png CHART_TITLE=$title CHART_SUBTITLE=$subtitle awk -F'\t'
         if (!($1 in block)) { block[$1] = ++programs; name[programs] = $1 }
         b = block[$1]
         rows[b] = rows[b] $2 " " $5 "\n"
-        last_threads[b] = $2; last_seconds[b] = $3
+        last_threads[b] = $2; last_seconds[b] = $4
         if (lowest == "" || $2 < lowest) lowest = $2
         if ($2 > highest) highest = $2
         if ($5 > top) top = $5
@@ -47,7 +47,7 @@ commands=$(CHART_PNG=$png CHART_TITLE=$title CHART_SUBTITLE=$subtitle awk -F'\t'
         subtitle = ENVIRON["CHART_SUBTITLE"]
         print "set title " quoted(ENVIRON["CHART_TITLE"]) (subtitle == "" ? "" : " . \"\\n\" . " quoted(subtitle))
         print "set xlabel \"processors in the affinity mask (threads)\""
-        print "set ylabel \"GB/s (bytes of the file over the best round'"'"'s seconds)\""
+        print "set ylabel \"GB/s (bytes of the file over the median seconds)\""
         print "set logscale x 2"
         printf "set xrange [%g:%g]\n", lowest / 1.25, highest * 1.25
         printf "set yrange [0:%g]\n", top * 1.15

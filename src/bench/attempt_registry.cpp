@@ -6,7 +6,19 @@
 #include "../attempts/attempt_04/attempt_04.h"
 #include "../attempts/attempt_05/attempt_05.h"
 
-#define ATTEMPT_LABEL(text) {(const u8 *)(text), (u32)(sizeof(text) - 1)}
+// A slice of a literal that a constant table can hold.
+#define REGISTRY_SLICE(text) {(const u8 *)(text), (u32)(sizeof(text) - 1)}
+
+const StringSlice attempt_threads_words[ATTEMPT_THREADS_COUNT] = {
+    REGISTRY_SLICE("one"),
+    REGISTRY_SLICE("all"),
+};
+
+const StringSlice attempt_reading_words[ATTEMPT_READING_COUNT] = {
+    REGISTRY_SLICE("in_place"),
+    REGISTRY_SLICE("by_offset"),
+    REGISTRY_SLICE("at_run_time"),
+};
 
 static const AttemptShape ATTEMPT_SHAPES_ONE_THREAD[] = {
     {"as the tool runs", 0, 0, 0, 0},
@@ -47,15 +59,22 @@ static const AttemptShape ATTEMPT_05_SHAPES[] = {
     {"4 threads, 48 KiB chunks, 13 KiB buffers", 4, 48 << 10, 13 << 10, 0},
 };
 
+// Two design lines start from Attempt 02: on one thread (Attempt 04) and on
+// every processor (Attempt 03, then 05); each attempt is set against the one
+// before it on its line, and the first of each line against Attempt 02, which
+// is set against the reference.
 const Attempt attempt_registry[] = {
-    {ATTEMPT_LABEL("Attempt 01"), &attempt_01_work, true, false, ATTEMPT_SHAPES_ONE_THREAD,
-     ARRAY_COUNT(ATTEMPT_SHAPES_ONE_THREAD)},
-    {ATTEMPT_LABEL("Attempt 02"), &attempt_02_work, true, true, ATTEMPT_SHAPES_ONE_THREAD,
-     ARRAY_COUNT(ATTEMPT_SHAPES_ONE_THREAD)},
+    {REGISTRY_SLICE("Attempt 01"), &attempt_01_work, ATTEMPT_THREADS_ONE, ATTEMPT_MEASURED_AGAINST_NONE,
+     ATTEMPT_READING_IN_PLACE, true, false, ATTEMPT_SHAPES_ONE_THREAD, ARRAY_COUNT(ATTEMPT_SHAPES_ONE_THREAD)},
+    {REGISTRY_SLICE("Attempt 02"), &attempt_02_work, ATTEMPT_THREADS_ONE, 0, ATTEMPT_READING_IN_PLACE, true, true,
+     ATTEMPT_SHAPES_ONE_THREAD, ARRAY_COUNT(ATTEMPT_SHAPES_ONE_THREAD)},
     // Its exact sums print Attempt 01's means but are other doubles.
-    {ATTEMPT_LABEL("Attempt 03"), &attempt_03_work, false, true, ATTEMPT_03_SHAPES, ARRAY_COUNT(ATTEMPT_03_SHAPES)},
-    {ATTEMPT_LABEL("Attempt 04"), &attempt_04_work, false, true, ATTEMPT_04_SHAPES, ARRAY_COUNT(ATTEMPT_04_SHAPES)},
-    {ATTEMPT_LABEL("Attempt 05"), &attempt_05_work, false, true, ATTEMPT_05_SHAPES, ARRAY_COUNT(ATTEMPT_05_SHAPES)},
+    {REGISTRY_SLICE("Attempt 03"), &attempt_03_work, ATTEMPT_THREADS_ALL, 1, ATTEMPT_READING_IN_PLACE, false, true,
+     ATTEMPT_03_SHAPES, ARRAY_COUNT(ATTEMPT_03_SHAPES)},
+    {REGISTRY_SLICE("Attempt 04"), &attempt_04_work, ATTEMPT_THREADS_ONE, 1, ATTEMPT_READING_BY_OFFSET, false, true,
+     ATTEMPT_04_SHAPES, ARRAY_COUNT(ATTEMPT_04_SHAPES)},
+    {REGISTRY_SLICE("Attempt 05"), &attempt_05_work, ATTEMPT_THREADS_ALL, 2, ATTEMPT_READING_BY_OFFSET, false, true,
+     ATTEMPT_05_SHAPES, ARRAY_COUNT(ATTEMPT_05_SHAPES)},
 };
 
 const u32 attempt_registry_size = ARRAY_COUNT(attempt_registry);

@@ -1,7 +1,8 @@
 // The attempts that the harness knows; an attempt's index here is its number on
 // the command line. A row says everything about its attempt: what the commands
-// show and run, and what the tests that hold it to Attempt 01's result (the
-// first row) need to know.
+// show and run, what the benchmark scripts and the tests read of it (through
+// `attempts`, or the row itself), and what the tests that hold it to Attempt
+// 01's result (the first row) need to know.
 #pragma once
 
 #include "../attempts/frame/attempt_frame.h"
@@ -19,9 +20,37 @@ struct AttemptShape {
     u64 input_bytes_limit;
 };
 
+// How many threads an attempt reads the file on.
+enum AttemptThreads : u32 {
+    ATTEMPT_THREADS_ONE,  // the calling thread alone; it starts none
+    ATTEMPT_THREADS_ALL,  // a thread on every processor of the affinity mask
+    ATTEMPT_THREADS_COUNT,
+};
+
+// How an attempt gets at the file's bytes.
+enum AttemptReading : u32 {
+    ATTEMPT_READING_IN_PLACE,     // through the mapping
+    ATTEMPT_READING_BY_OFFSET,    // read at offsets into buffers of its own
+    ATTEMPT_READING_AT_RUN_TIME,  // one of those, chosen while it runs
+    ATTEMPT_READING_COUNT,
+};
+
+// The words that `attempts` prints for each of them, by value.
+extern const StringSlice attempt_threads_words[ATTEMPT_THREADS_COUNT];
+extern const StringSlice attempt_reading_words[ATTEMPT_READING_COUNT];
+
+// measured_against of an attempt that is set against none.
+enum : u32 { ATTEMPT_MEASURED_AGAINST_NONE = 0xFFFFFFFFu };
+
 struct Attempt {
     StringSlice label;
     const AttemptWork *work;
+    AttemptThreads threads;
+    // The index of the earlier attempt whose time the benchmark scripts set
+    // this one's against, the one it is built to beat; for the reference,
+    // ATTEMPT_MEASURED_AGAINST_NONE.
+    u32 measured_against;
+    AttemptReading reading;
     // Whether it adds every station's readings as doubles in file order, as
     // Attempt 01 does: then its table matches Attempt 01's bit for bit, sums
     // included, and not only in the result line that every attempt must print.

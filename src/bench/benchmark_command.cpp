@@ -1,5 +1,6 @@
 #include "benchmark_command.h"
 
+#include "../generate/replacement_file.h"
 #include "../generate/station_table.h"
 #include "../memory/format.h"
 #include "../platform/console.h"
@@ -7,6 +8,8 @@
 #include "../timing/clock.h"
 #include "benchmark_export.h"
 #include "tool_version.h"
+
+const char *const benchmark_order_names[BENCHMARK_ORDER_COUNT] = {"grouped", "interleaved"};
 
 StringSlice benchmark_format_summary(Arena *arena, StringSlice label, const RunStatistics *statistics,
                                      u64 ticks_per_second) {
@@ -30,6 +33,7 @@ BenchmarkRequest benchmark_request_default() {
     request.attempt_count = attempt_registry_size;
     request.warmup_runs = BENCHMARK_WARMUP_RUNS;
     request.measured_runs = BENCHMARK_MEASURED_RUNS;
+    request.order = BENCHMARK_ORDER_GROUPED;
     return request;
 }
 
@@ -56,6 +60,7 @@ static void benchmark_record_begin(BenchmarkRecord *record, const BenchmarkReque
     *record = BenchmarkRecord{};
     record->warmup_runs = request->warmup_runs;
     record->measured_runs = request->measured_runs;
+    record->order = request->order;
     record->processor = processor_brand(brand);
     record->processor_count = platform_processor_count();
     record->version = tool_version;
@@ -65,15 +70,90 @@ static void benchmark_record_begin(BenchmarkRecord *record, const BenchmarkReque
     record->page_cache = request->page_cache;
 }
 
+// What every run of a benchmark reads and adds to: the request, the export's
+// record, the runs that began with the file not wholly cached, and the number
+// of every run of the benchmark so far, warm-ups included, in the order they
+// ran, for the page cache's mode.
+struct BenchmarkProgress {
+    Arena *arena;
+    const BenchmarkRequest *request;
+    BenchmarkRecord *record;
+    bool exporting;
+    u32 uncached_runs;
+    u32 run_number;
+};
+
+static void benchmark_warmup(BenchmarkProgress *progress, const Attempt *attempt, u32 warmup, AttemptTimings *timings) {
+    Arena *arena = progress->arena;
+    ArenaScratch scratch = arena_scratch_begin(arena);
+    console_write(format_to_arena(arena, "%.*s - Warmup #%lu\n", (int)attempt->label.count,
+                                  (const char *)attempt->label.bytes, (unsigned long)warmup));
+    page_cache_before_run(arena, progress->request->page_cache, progress->request->file, progress->run_number++);
+    attempt_frame_run(arena, timings, 1, attempt->work, progress->request->file);
+    arena_scratch_end(scratch);
+}
+
+// One measured run into its timings, the page cache set and then asked first,
+// outside every measured interval.
+static void benchmark_measure(BenchmarkProgress *progress, const Attempt *attempt, u32 run, AttemptTimings *timings,
+                              PageCacheState *cache) {
+    Arena *arena = progress->arena;
+    ArenaScratch scratch = arena_scratch_begin(arena);
+    console_write(format_to_arena(arena, "%.*s - Benchmark Run #%lu\n", (int)attempt->label.count,
+                                  (const char *)attempt->label.bytes, (unsigned long)run));
+    page_cache_before_run(arena, progress->request->page_cache, progress->request->file, progress->run_number++);
+    *cache = benchmark_cache_state(progress->request->file, progress->record, progress->exporting);
+    if (cache->known && cache->cached_bytes < cache->file_bytes) progress->uncached_runs += 1;
+    *timings = AttemptTimings{};
+    attempt_frame_run(arena, timings, 1, attempt->work, progress->request->file);
+    arena_scratch_end(scratch);
+}
+
+// The statistics of the attempt at this place, into the export's record when
+// there is one; the arena goes back to the scratch, and then the summary line
+// is made, so that it stays allocated for the closing repeat.
+static StringSlice benchmark_finish(BenchmarkProgress *progress, ArenaScratch scratch, u32 place,
+                                    const AttemptTimings *timings, const PageCacheState *caches) {
+    Arena *arena = progress->arena;
+    u32 index = progress->request->attempts[place];
+    u32 runs = progress->request->measured_runs;
+    RunStatistics statistics;
+    compute_run_statistics(&statistics, arena, timings, runs);
+    if (progress->exporting) {
+        BenchmarkAttemptRecord *entry = &progress->record->attempts[place];
+        entry->index = index;
+        entry->label = attempt_registry[index].label;
+        entry->timings = timings;
+        entry->caches = caches;
+        benchmark_record_statistics(arena, entry, runs);
+        progress->record->attempt_count = place + 1;
+    }
+    arena_scratch_end(scratch);
+    StringSlice summary = benchmark_format_summary(arena, attempt_registry[index].label, &statistics, tsc_frequency);
+    console_write(summary);
+    return summary;
+}
+
+// A file that cannot be opened for reading ends the process now, as the
+// attempt's own opening would end it later.
+static void benchmark_input_check(FileName name) {
+    PlatformHandle file = platform_file_open_read(name.path);
+    if (file == PLATFORM_INVALID_HANDLE) fatal_file_last_error(name);
+    platform_file_close(file);
+}
+
 u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
     StringSlice summaries[ATTEMPT_REGISTRY_CAPACITY] = {};
-    // Made before any run, so that a path that cannot be written is refused
-    // before the benchmark rather than after it.
-    PlatformHandle json = PLATFORM_INVALID_HANDLE;
-    PlatformHandle csv = PLATFORM_INVALID_HANDLE;
-    if (request->export_json.path) json = benchmark_export_create(request->export_json);
-    if (request->export_csv.path) csv = benchmark_export_create(request->export_csv);
     bool exporting = request->export_json.path || request->export_csv.path;
+    // The input first, then each export's partial file, all before any run:
+    // a benchmark that cannot read its file, or an export that could not be
+    // put in place, is refused before it rather than after it, and the
+    // earlier exports stay as they were until the new ones are whole.
+    ReplacementFile json = {};
+    ReplacementFile csv = {};
+    if (exporting) benchmark_input_check(request->file);
+    if (request->export_json.path) json = replacement_file_begin(arena, request->export_json);
+    if (request->export_csv.path) csv = replacement_file_begin(arena, request->export_csv);
 
     u8 brand[PROCESSOR_BRAND_SIZE];
     BenchmarkRecord record;
@@ -83,68 +163,59 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
     clock_warm_up();
 
     u32 runs = request->measured_runs;
-    // An export needs every run of every attempt at the end; without one, each
-    // attempt's runs are given back with it.
-    AttemptTimings *kept_timings = 0;
-    PageCacheState *kept_caches = 0;
-    if (exporting) {
-        kept_timings = (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs * request->attempt_count);
-        kept_caches = (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs * request->attempt_count);
-    }
-    u32 uncached_runs = 0;
-    // Every run of the benchmark, warm-ups included, for the page cache's mode.
-    u32 run_number = 0;
-    for (u32 place = 0; place < request->attempt_count; place += 1) {
-        u32 index = request->attempts[place];
-        const Attempt *attempt = &attempt_registry[index];
-        int label_count = (int)attempt->label.count;
-        const char *label = (const char *)attempt->label.bytes;
-        ArenaScratch attempt_scratch = arena_scratch_begin(arena);
-        AttemptTimings *measured_timings =
-            exporting ? kept_timings + (u64)place * runs : (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs);
-        PageCacheState *caches = exporting ? kept_caches + (u64)place * runs
-                                                : (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs);
-
+    u32 attempts = request->attempt_count;
+    BenchmarkProgress progress = {arena, request, &record, exporting, 0, 0};
+    if (request->order == BENCHMARK_ORDER_INTERLEAVED) {
+        // Every attempt's runs are needed until the last round, and stay below
+        // the summaries, which come after it in the order of the attempts.
+        AttemptTimings *timings = (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs * attempts);
+        PageCacheState *caches =
+            (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs * attempts);
         AttemptTimings warmup_timings = {};
         for (u32 warmup = 0; warmup < request->warmup_runs; warmup += 1) {
-            ArenaScratch scratch = arena_scratch_begin(arena);
-            console_write(format_to_arena(arena, "%.*s - Warmup #%lu\n", label_count, label, (unsigned long)warmup));
-            page_cache_before_run(arena, request->page_cache, request->file, run_number++);
-            attempt_frame_run(arena, &warmup_timings, 1, attempt->work, request->file);
-            arena_scratch_end(scratch);
+            for (u32 place = 0; place < attempts; place += 1) {
+                benchmark_warmup(&progress, &attempt_registry[request->attempts[place]], warmup, &warmup_timings);
+            }
         }
-
         for (u32 run = 0; run < runs; run += 1) {
-            ArenaScratch scratch = arena_scratch_begin(arena);
-            console_write(format_to_arena(arena, "%.*s - Benchmark Run #%lu\n", label_count, label, (unsigned long)run));
-            page_cache_before_run(arena, request->page_cache, request->file, run_number++);
-            caches[run] = benchmark_cache_state(request->file, &record, exporting);
-            if (caches[run].known && caches[run].cached_bytes < caches[run].file_bytes) uncached_runs += 1;
-            measured_timings[run] = AttemptTimings{};
-            attempt_frame_run(arena, &measured_timings[run], 1, attempt->work, request->file);
-            arena_scratch_end(scratch);
+            for (u32 place = 0; place < attempts; place += 1) {
+                u64 at = (u64)place * runs + run;
+                benchmark_measure(&progress, &attempt_registry[request->attempts[place]], run, &timings[at], &caches[at]);
+            }
         }
-
-        RunStatistics statistics;
-        compute_run_statistics(&statistics, arena, measured_timings, runs);
+        for (u32 place = 0; place < attempts; place += 1) {
+            summaries[place] = benchmark_finish(&progress, arena_scratch_begin(arena), place,
+                                                timings + (u64)place * runs, caches + (u64)place * runs);
+        }
+    } else {
+        // An export needs every run of every attempt at the end; without one,
+        // each attempt's runs are given back with it.
+        AttemptTimings *kept_timings = 0;
+        PageCacheState *kept_caches = 0;
         if (exporting) {
-            BenchmarkAttemptRecord *entry = &record.attempts[place];
-            entry->index = index;
-            entry->label = attempt->label;
-            entry->timings = measured_timings;
-            entry->caches = caches;
-            benchmark_record_statistics(arena, entry, runs);
-            record.attempt_count = place + 1;
+            kept_timings = (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs * attempts);
+            kept_caches = (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs * attempts);
         }
-        arena_scratch_end(attempt_scratch);
-
-        // Made after the pop, so it stays allocated for the closing repeat.
-        summaries[place] = benchmark_format_summary(arena, attempt->label, &statistics, tsc_frequency);
-        console_write(summaries[place]);
+        for (u32 place = 0; place < attempts; place += 1) {
+            const Attempt *attempt = &attempt_registry[request->attempts[place]];
+            ArenaScratch attempt_scratch = arena_scratch_begin(arena);
+            AttemptTimings *timings = exporting ? kept_timings + (u64)place * runs
+                                                : (AttemptTimings *)arena_push(arena, sizeof(AttemptTimings) * runs);
+            PageCacheState *caches =
+                exporting ? kept_caches + (u64)place * runs
+                          : (PageCacheState *)arena_push(arena, sizeof(PageCacheState) * runs);
+            AttemptTimings warmup_timings = {};
+            for (u32 warmup = 0; warmup < request->warmup_runs; warmup += 1) {
+                benchmark_warmup(&progress, attempt, warmup, &warmup_timings);
+            }
+            for (u32 run = 0; run < runs; run += 1) benchmark_measure(&progress, attempt, run, &timings[run], &caches[run]);
+            summaries[place] = benchmark_finish(&progress, attempt_scratch, place, timings, caches);
+        }
     }
     console_write(SLICE_LITERAL("Benchmarks done!\n\n\n"));
-    for (u32 place = 0; place < request->attempt_count; place += 1) console_write(summaries[place]);
+    for (u32 place = 0; place < attempts; place += 1) console_write(summaries[place]);
 
+    u32 uncached_runs = progress.uncached_runs;
     // Asked for, the reading from the disk needs no warning.
     if (uncached_runs != 0 && request->page_cache != PAGE_CACHE_COLD) {
         console_write_error(format_to_arena(
@@ -153,7 +224,11 @@ u32 run_benchmark(Arena *arena, const BenchmarkRequest *request) {
             "reading from the disk.\n",
             (unsigned long)uncached_runs, (unsigned long)(runs * request->attempt_count), request->file.path));
     }
-    if (json != PLATFORM_INVALID_HANDLE) benchmark_export_write_json(arena, &record, json, request->export_json);
-    if (csv != PLATFORM_INVALID_HANDLE) benchmark_export_write_csv(arena, &record, csv, request->export_csv);
+    // Both written whole before either takes its place, so that a failed
+    // write leaves both earlier exports.
+    if (request->export_json.path) benchmark_export_write_json(arena, &record, json.handle, request->export_json);
+    if (request->export_csv.path) benchmark_export_write_csv(arena, &record, csv.handle, request->export_csv);
+    if (request->export_json.path) replacement_file_finish(&json);
+    if (request->export_csv.path) replacement_file_finish(&csv);
     return 0;
 }

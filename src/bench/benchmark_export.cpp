@@ -131,12 +131,6 @@ static void export_format(ExportWriter *writer, const char *format, ...) {
 
 static void export_byte(ExportWriter *writer, u8 byte) { export_text(writer, slice_make(&byte, 1)); }
 
-PlatformHandle benchmark_export_create(FileName name) {
-    PlatformHandle file = platform_file_create(name.path);
-    if (file == PLATFORM_INVALID_HANDLE) fatal_file_last_error(name);
-    return file;
-}
-
 static ExportWriter export_begin(Arena *arena, PlatformHandle file, FileName name) {
     ExportWriter writer;
     writer.arena = arena;
@@ -144,16 +138,10 @@ static ExportWriter export_begin(Arena *arena, PlatformHandle file, FileName nam
     writer.name = name;
     writer.buffer = (u8 *)arena_push(arena, EXPORT_BUFFER_SIZE);
     writer.used = 0;
-    // A write that fails takes the half-written file away with the process.
-    platform_file_discard_on_exit(file, name.path);
     return writer;
 }
 
-static void export_end(ExportWriter *writer) {
-    export_flush(writer);
-    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
-    platform_file_close(writer->file);
-}
+static void export_end(ExportWriter *writer) { export_flush(writer); }
 
 // ---- values -----------------------------------------------------------------------
 
@@ -346,9 +334,9 @@ void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, Pl
     }
     export_format(w,
                   ", \"lines\": null},\n  \"page_cache\": \"%s\",\n  \"warmup_runs\": %lu,\n  \"measured_runs\": %lu,\n"
-                  "  \"speedup_statistic\": \"median overall\",\n  \"attempts\": [",
+                  "  \"order\": \"%s\",\n  \"speedup_statistic\": \"median overall\",\n  \"attempts\": [",
                   (const char *)page_cache_mode_words[record->page_cache].bytes, (unsigned long)record->warmup_runs,
-                  (unsigned long)record->measured_runs);
+                  (unsigned long)record->measured_runs, benchmark_order_names[record->order]);
     u32 first = benchmark_record_place(record, 0);
     u32 slowest = benchmark_record_slowest(record);
     for (u32 place = 0; place < record->attempt_count; place += 1) {
@@ -411,9 +399,9 @@ static void export_csv_row_start(ExportWriter *w, const BenchmarkRecord *record,
     } else {
         export_text(w, SLICE_LITERAL(",,"));
     }
-    export_format(w, ",%s,%lu,%lu,%lu,", (const char *)page_cache_mode_words[record->page_cache].bytes,
+    export_format(w, ",%s,%lu,%lu,%s,%lu,", (const char *)page_cache_mode_words[record->page_cache].bytes,
                   (unsigned long)record->warmup_runs, (unsigned long)record->measured_runs,
-                  (unsigned long)attempt->index);
+                  benchmark_order_names[record->order], (unsigned long)attempt->index);
     export_csv_field(w, attempt->label);
     export_byte(w, ',');
 }
@@ -448,8 +436,8 @@ void benchmark_export_write_csv(Arena *arena, const BenchmarkRecord *record, Pla
     StringSlice date = benchmark_format_date(arena, record->date_seconds);
     export_text(w, SLICE_LITERAL(
                        "schema_version,date,tool_version,processor,processor_count,ticks_per_second,file_path,"
-                       "file_bytes,file_lines,page_cache,warmup_runs,measured_runs,attempt_index,attempt_label,row,run,"
-                       "reading_ticks,reading_seconds,output_ticks,output_seconds,overall_ticks,overall_seconds,"
+                       "file_bytes,file_lines,page_cache,warmup_runs,measured_runs,order,attempt_index,attempt_label,"
+                       "row,run,reading_ticks,reading_seconds,output_ticks,output_seconds,overall_ticks,overall_seconds,"
                        "cached,cached_fraction,large_folio_fraction,speedup_over_attempt_01,speedup_over_slowest\r\n"));
     u32 first = benchmark_record_place(record, 0);
     u32 slowest = benchmark_record_slowest(record);

@@ -6,6 +6,7 @@
 #include "../memory/arena.h"
 #include "../platform/console.h"
 #include "attempt_registry.h"
+#include "benchmark_command.h"
 #include "page_cache.h"
 #include "run_statistics.h"
 
@@ -24,6 +25,7 @@ struct BenchmarkAttemptRecord {
 struct BenchmarkRecord {
     u32 warmup_runs;
     u32 measured_runs;
+    BenchmarkOrder order;
     u64 ticks_per_second;
     StringSlice processor;  // the brand string; empty when unknown
     u32 processor_count;    // of the affinity mask
@@ -44,12 +46,9 @@ void benchmark_record_statistics(Arena *arena, BenchmarkAttemptRecord *attempt, 
 // "YYYY-MM-DDThh:mm:ssZ" for seconds since 1970 in UTC, in the arena.
 StringSlice benchmark_format_date(Arena *arena, u64 seconds);
 
-// Creates an export's file, before the runs, so that a path that cannot be
-// written fails at once; a failure ends the process naming the path.
-PlatformHandle benchmark_export_create(FileName name);
-
-// Write the whole export into the file made by benchmark_export_create and
-// close it. A failed write ends the process naming the path, and the file is
+// Write the whole export into the file, the partial file of a replacement
+// (replacement_file.h) that the caller puts in place afterwards. A failed
+// write ends the process naming the export's path, and the partial files are
 // removed. The arena is back where it was afterwards.
 void benchmark_export_write_json(Arena *arena, const BenchmarkRecord *record, PlatformHandle file, FileName name);
 void benchmark_export_write_csv(Arena *arena, const BenchmarkRecord *record, PlatformHandle file, FileName name);

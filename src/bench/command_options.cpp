@@ -14,6 +14,7 @@ const StringSlice command_words[COMMAND_COUNT] = {
     COMMAND_WORD("benchmark"),
     COMMAND_WORD("run"),
     COMMAND_WORD("verify"),
+    COMMAND_WORD("attempts"),
     COMMAND_WORD("version"),
     COMMAND_WORD("help"),
 };
@@ -23,6 +24,7 @@ enum CommandOptionKind : u32 {
     OPTION_ATTEMPTS,
     OPTION_RUNS,
     OPTION_WARMUPS,
+    OPTION_ORDER,
     OPTION_EXPORT_JSON,
     OPTION_EXPORT_CSV,
     OPTION_LINES,
@@ -57,6 +59,10 @@ static const CommandOption COMMAND_OPTIONS[OPTION_COUNT] = {
      "measured runs of each attempt, 1 to 1000000 (default: 32)"},
     {"--warmups", "N", COMMAND_BIT(COMMAND_BENCHMARK), "a number of runs from 0 to 1000000",
      "warm-up runs before them, 0 to 1000000 (default: 4)"},
+    {"--order", "ORDER", COMMAND_BIT(COMMAND_BENCHMARK), "\"grouped\" or \"interleaved\"",
+     "grouped: every run of one attempt before the next (the default);\n"
+     "interleaved: run 0 of every attempt, then run 1, and so on\n"
+     "(warm-ups likewise, all before the measured runs)"},
     {"--export-json", "PATH", COMMAND_BIT(COMMAND_BENCHMARK), "the name or path of a file",
      "writes every measured run and the statistics as JSON\n"
      "(doc/benchmark-export.md)"},
@@ -198,6 +204,29 @@ static u32 command_options_attempts(Arena *arena, Command command, const Command
     return 0;
 }
 
+// An export must not be the benchmark's input, which its replacement would
+// destroy, nor the other export: each is compared by the file it stands for
+// (platform_files_same), before anything is opened for writing. 0, or the
+// exit code.
+static u32 command_options_exports(Arena *arena, const CommandOptions *options, const StringSlice *tokens) {
+    const BenchmarkRequest *request = &options->benchmark;
+    const FileName exports[] = {request->export_json, request->export_csv};
+    const CommandOptionKind kinds[] = {OPTION_EXPORT_JSON, OPTION_EXPORT_CSV};
+    for (u32 i = 0; i < ARRAY_COUNT(exports); i += 1) {
+        if (!exports[i].path) continue;
+        const CommandOption *option = &COMMAND_OPTIONS[kinds[i]];
+        if (platform_files_same(exports[i].path, options->file.path)) {
+            return command_options_refuse_value_as(arena, COMMAND_BENCHMARK, option, tokens[kinds[i]],
+                                                   "a file other than the input file");
+        }
+    }
+    if (exports[0].path && exports[1].path && platform_files_same(exports[1].path, exports[0].path)) {
+        return command_options_refuse_value_as(arena, COMMAND_BENCHMARK, &COMMAND_OPTIONS[OPTION_EXPORT_CSV],
+                                               tokens[OPTION_EXPORT_CSV], "a file other than the JSON export");
+    }
+    return 0;
+}
+
 // The value of one option, read into the options. 0, or the exit code.
 static u32 command_options_value(Arena *arena, Command command, CommandOptionKind kind, StringSlice token,
                                  CommandOptions *options) {
@@ -231,6 +260,14 @@ static u32 command_options_value(Arena *arena, Command command, CommandOptionKin
             }
             options->benchmark.warmup_runs = (u32)number;
             return 0;
+        case OPTION_ORDER:
+            for (u32 order = 0; order < BENCHMARK_ORDER_COUNT; order += 1) {
+                if (slices_equal(text, slice_from_c_string(benchmark_order_names[order]))) {
+                    options->benchmark.order = (BenchmarkOrder)order;
+                    return 0;
+                }
+            }
+            return command_options_refuse_value(arena, command, option, token);
         case OPTION_LINES:
             if (!command_options_number(text, false, &number)) {
                 return command_options_refuse_value(arena, command, option, token);
@@ -280,6 +317,7 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
     options->page_cache = PAGE_CACHE_AS_IS;
     bool index_read = false;
     bool given[OPTION_COUNT] = {};
+    StringSlice tokens[OPTION_COUNT] = {};
     for (StringSlice token = next_argument(); token.count != 0; token = next_argument()) {
         if (!command_options_is_option(token)) {
             // No index, or one that is not a number, selects attempt 0.
@@ -293,6 +331,11 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
         }
         if (kind == OPTION_COUNT || !((COMMAND_OPTIONS[kind].commands >> command) & 1)) {
             StringSlice list = command_options_list(arena, command);
+            if (list.count == 0) {
+                return command_options_refuse(format_to_arena(arena, "Invalid option \"%.*s\" for %s - It takes no options.\n",
+                                                              (int)token.count, (const char *)token.bytes,
+                                                              command_name(command)));
+            }
             return command_options_refuse(format_to_arena(arena, "Invalid option \"%.*s\" for %s - Has to be %.*s.\n",
                                                           (int)token.count, (const char *)token.bytes,
                                                           command_name(command), (int)list.count,
@@ -312,9 +355,11 @@ u32 command_options_read(Arena *arena, Command command, CommandOptions *options)
         }
         u32 refusal = command_options_value(arena, command, (CommandOptionKind)kind, value, options);
         if (refusal != 0) return refusal;
+        tokens[kind] = value;
     }
     options->benchmark.file = options->file;
     options->generate.file = options->file;
+    if (command == COMMAND_BENCHMARK) return command_options_exports(arena, options, tokens);
     return 0;
 }
 

@@ -16,6 +16,7 @@ enum Command : u32 {
     COMMAND_BENCHMARK,
     COMMAND_RUN,
     COMMAND_VERIFY,
+    COMMAND_ATTEMPTS,
     COMMAND_VERSION,
     COMMAND_HELP,
     COMMAND_COUNT,
@@ -51,7 +52,8 @@ struct CommandOptions {
 // known to the command and has a good value; otherwise the exit code of the
 // usage error, after its one line on standard output: EXIT_INVALID_ARGUMENT,
 // or EXIT_INVALID_ATTEMPT_INDEX for an index past the registry in --attempts,
-// with run's own message.
+// with run's own message. A benchmark's export that is its input file or the
+// other export is a usage error too, found before any file is opened.
 u32 command_options_read(Arena *arena, Command command, CommandOptions *options);
 
 // The options' part of the help text, from the table.

@@ -17,6 +17,7 @@ u32 run_help(Arena *arena) {
         "  verify      runs every attempt once over measurements.txt and says whether each\n"
         "              prints Attempt 01's result line, or where it first differs; exit\n"
         "              code 0x20000005 when any differs\n"
+        "  attempts    lists the attempts, one tab-separated line each, for scripts\n"
         "  version     prints the commit that the tool was built from (also --version)\n"
         "  help        prints this text (also -h and --help)\n"
         "\n"));

@@ -4,8 +4,7 @@
 #include "../platform/console.h"
 #include "../timing/clock.h"
 #include "generate_plan.h"
-
-const char generate_partial_suffix[] = ".partial";
+#include "replacement_file.h"
 
 FileName generate_written_file;
 
@@ -79,29 +78,17 @@ GenerateRequest generate_request_default() {
 u32 run_generate(Arena *arena, const GenerateRequest *request) {
     u64 ticks_per_second = calibrate_tsc(100);
     GeneratePlan plan = generate_plan_make(arena, platform_processor_count());
-    FileName target = request->file;
-    FileName partial = {(const char *)format_to_arena(arena, "%s%s", target.path, generate_partial_suffix).bytes,
-                        target.named};
-    // What would keep the file from its place is refused now, before any line
-    // is made, with the code that creating the file itself would meet.
-    if (!platform_file_replaceable(target.path)) fatal_file_last_error(target);
-    // Its lock refuses a second generate while this one runs.
-    PlatformHandle file = platform_file_create(partial.path);
-    if (file == PLATFORM_INVALID_HANDLE) fatal_file_last_error(partial);
-    // From here every end but the rename takes the partial file away: a failed
-    // write, any other fatal error, a stop.
-    platform_file_discard_on_exit(file, partial.path);
-    generate_written_file = partial;
+    // Before any line is made; its lock refuses a second generate while this
+    // one runs.
+    ReplacementFile file = replacement_file_begin(arena, request->file);
+    generate_written_file = file.partial;
     if (request->state_given) generator_state = request->state;
 
     clock_warm_up();
     u64 start = clock_start_stamp();
-    generate_plan_run(arena, &plan, file, request->line_count);
+    generate_plan_run(arena, &plan, file.handle, request->line_count);
     u64 end = clock_end_stamp();
-    // A stop that comes now leaves the finished file under its partial name,
-    // as a kill does.
-    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
-    if (!platform_file_replace(file, partial.path, target.path)) fatal_file_last_error(target);
+    replacement_file_finish(&file);
 
     f64 seconds = clock_seconds(end - start, ticks_per_second);
     console_write(format_to_arena(arena, "Written %llu lines of measurements in %.2f seconds\n",

@@ -67,13 +67,6 @@ static inline u64 generate_progress_next(u64 index) {
                                                 : index + GENERATE_PROGRESS_COARSE_STEP;
 }
 
-// Where the lines go until the last is written: beside the file, under its
-// name with this after it, so that one rename within the folder puts the
-// whole file in its place, under a name that nothing reads. The file is always
-// a whole one, the old one or the new one; a partial file that a kill leaves
-// is emptied by the next run.
-extern const char generate_partial_suffix[];
-
 // Writes every byte, going on after short writes; a failed write ends the process
 // with the system's error, and the partial file goes with it.
 void generate_file_write(PlatformHandle file, const u8 *bytes, u32 count);
@@ -115,5 +108,6 @@ struct GenerateRequest {
 // measurements.txt, GENERATE_LINE_COUNT lines, the seed from start-up.
 GenerateRequest generate_request_default();
 
-// The generate command: writes the file and returns the exit code.
+// The generate command: writes the file, as a whole replacement of the old one
+// (replacement_file.h), and returns the exit code.
 u32 run_generate(Arena *arena, const GenerateRequest *request);

@@ -1,6 +1,7 @@
 // The process entry point: services come up in a fixed order, the command word
 // picks the command, the words after it are its options, and its result is
 // the exit code.
+#include "../bench/attempts_command.h"
 #include "../bench/benchmark_command.h"
 #include "../bench/command_options.h"
 #include "../bench/help_command.h"
@@ -44,6 +45,7 @@ static u32 program_run_command(Arena *arena, Command command) {
         case COMMAND_BENCHMARK: return run_benchmark(arena, &options.benchmark);
         case COMMAND_RUN: return run_attempt(arena, options.attempt_index, options.file, options.page_cache);
         case COMMAND_VERIFY: return run_verify(arena, options.file);
+        case COMMAND_ATTEMPTS: return run_attempts_list(arena);
         case COMMAND_VERSION:
         case COMMAND_HELP:
         case COMMAND_COUNT: break;

@@ -27,7 +27,7 @@ static void linux_signal_set(long signal, void (*handler)(int), u64 mask) {
     sys_rt_sigaction(signal, &action, 0);
 }
 
-// ---- the file to discard --------------------------------------------------------
+// ---- the files to discard --------------------------------------------------------
 
 enum LinuxDiscardState : u32 {
     DISCARD_NONE,
@@ -36,17 +36,20 @@ enum LinuxDiscardState : u32 {
     DISCARD_TAKEN,
 };
 
-static const char *linux_discard_name;
-static u32 linux_discard_state;
+// A slot for each file; the first thread alone names and lets go of them.
+static const char *linux_discard_names[PLATFORM_DISCARD_CAPACITY];
+static PlatformHandle linux_discard_files[PLATFORM_DISCARD_CAPACITY];
+static u32 linux_discard_states[PLATFORM_DISCARD_CAPACITY];
 
-// The process ends from the thread that took the name; nothing else may go on
+// The process ends from the thread that took the names; nothing else may go on
 // meanwhile, neither a second removal nor the rename that it would undo.
 [[noreturn]] static void linux_discard_wait() {
     u32 word = 0;
     for (;;) sys_futex_wait(&word, 0);
 }
 
-// One exchange, so that one thread alone reads a DISCARD_NAMED. A load
+// One exchange for each slot, so that one thread alone reads its
+// DISCARD_NAMED, and a second taker finds the first slot taken and waits. A load
 // and then a store would leave a window between them: a stop on one thread
 // and a fatal error or a second stop on another (the stop signals are masked
 // only on the thread that runs the handler) could both read DISCARD_NAMED
@@ -60,9 +63,11 @@ static u32 linux_discard_state;
 // name, and a stop after the clear removes nothing. The Linux file tests run
 // two takes at once many times over.
 void linux_discard_take() {
-    u32 state = __atomic_exchange_n(&linux_discard_state, DISCARD_TAKEN, __ATOMIC_ACQ_REL);
-    if (state == DISCARD_TAKEN) linux_discard_wait();
-    if (state == DISCARD_NAMED) sys_unlink(linux_discard_name);
+    for (u32 slot = 0; slot < PLATFORM_DISCARD_CAPACITY; slot += 1) {
+        u32 state = __atomic_exchange_n(&linux_discard_states[slot], DISCARD_TAKEN, __ATOMIC_ACQ_REL);
+        if (state == DISCARD_TAKEN) linux_discard_wait();
+        if (state == DISCARD_NAMED) sys_unlink(linux_discard_names[slot]);
+    }
 }
 
 // ---- stops from outside -----------------------------------------------------------
@@ -100,15 +105,24 @@ static void linux_stop_signals_init() {
 }
 
 void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
-    (void)file;
     static bool stops_answered;
     if (!name) {
-        u32 state = __atomic_exchange_n(&linux_discard_state, DISCARD_NONE, __ATOMIC_ACQ_REL);
-        if (state == DISCARD_TAKEN) linux_discard_wait();
+        for (u32 slot = 0; slot < PLATFORM_DISCARD_CAPACITY; slot += 1) {
+            if (linux_discard_files[slot] != file) continue;
+            u32 state = __atomic_exchange_n(&linux_discard_states[slot], DISCARD_NONE, __ATOMIC_ACQ_REL);
+            if (state == DISCARD_TAKEN) linux_discard_wait();
+            if (state == DISCARD_NAMED) linux_discard_files[slot] = PLATFORM_INVALID_HANDLE;
+        }
         return;
     }
-    linux_discard_name = name;
-    __atomic_store_n(&linux_discard_state, DISCARD_NAMED, __ATOMIC_RELEASE);
+    u32 slot = 0;
+    while (slot + 1 < PLATFORM_DISCARD_CAPACITY &&
+           __atomic_load_n(&linux_discard_states[slot], __ATOMIC_ACQUIRE) != DISCARD_NONE) {
+        slot += 1;
+    }
+    linux_discard_names[slot] = name;
+    linux_discard_files[slot] = file;
+    __atomic_store_n(&linux_discard_states[slot], DISCARD_NAMED, __ATOMIC_RELEASE);
     if (!stops_answered) {
         stops_answered = true;
         linux_stop_signals_init();

@@ -96,6 +96,7 @@ enum LinuxSyscall : long {
     LINUX_SYS_EXIT_GROUP = 231,
     LINUX_SYS_OPENAT = 257,
     LINUX_SYS_NEWFSTATAT = 262,
+    LINUX_SYS_READLINKAT = 267,
     LINUX_SYS_FACCESSAT2 = 439,
 };
 
@@ -107,6 +108,8 @@ enum : long {
     LINUX_ENOENT = 2,
     LINUX_ENODEV = 19,
     LINUX_EISDIR = 21,
+    LINUX_ENAMETOOLONG = 36,
+    LINUX_ELOOP = 40,
 
     // Files.
     LINUX_AT_FDCWD = -100,
@@ -252,6 +255,11 @@ static inline long sys_fstat(long file, LinuxStat *status) {
 
 static inline long sys_newfstatat(long folder, const char *name, LinuxStat *status, long flags) {
     return linux_syscall4(LINUX_SYS_NEWFSTATAT, folder, (long)name, (long)status, flags);
+}
+
+// The target of a symbolic link, without a NUL; EINVAL for a file that is no link.
+static inline long sys_readlinkat(long folder, const char *name, char *target, u64 capacity) {
+    return linux_syscall4(LINUX_SYS_READLINKAT, folder, (long)name, (long)target, (long)capacity);
 }
 
 static inline long sys_fcntl(long file, long command, long argument) {

@@ -94,14 +94,40 @@ u32 platform_file_replaceable(const char *name);
 // success; on failure the file is removed and closed, and the reason kept.
 u32 platform_file_replace(PlatformHandle file, const char *from, const char *to);
 
-// Until it is called again with PLATFORM_INVALID_HANDLE and a null name, the
-// file, made by platform_file_create under that name, is removed whenever the
-// process ends before that: through platform_exit (a fatal error), or when it is
-// stopped from outside, after which it ends as the stop would have ended it
-// (Linux: SIGINT, SIGTERM and SIGHUP, each unless it was ignored when the process
-// started; Windows: the console's control events, once platform_stop_events_init
-// has been called). The name must stay valid.
+// The files that may be named for removal at once: the benchmark's two exports.
+enum : u32 { PLATFORM_DISCARD_CAPACITY = 2 };
+
+// Until it is called again with the same file and a null name, the file, made
+// by platform_file_create under that name, is removed whenever the process ends
+// before that: through platform_exit (a fatal error), or when it is stopped from
+// outside, after which it ends as the stop would have ended it (Linux: SIGINT,
+// SIGTERM and SIGHUP, each unless it was ignored when the process started;
+// Windows: the console's control events, once platform_stop_events_init has
+// been called). At most PLATFORM_DISCARD_CAPACITY files at a time, named and
+// let go by the process's first thread. The name must stay valid.
 void platform_file_discard_on_exit(PlatformHandle file, const char *name);
+
+// The longest file name, with its NUL, that platform_file_final_name writes.
+enum : u32 { PLATFORM_FILE_NAME_CAPACITY = 4096 };
+
+// The name of the file that the named one stands for through symbolic links,
+// so that a file made beside it and renamed over it replaces that file rather
+// than the link: name itself when it is no link, or when asking fails (the
+// operation that follows then meets the reason); otherwise the last link's
+// target, written into buffer (PLATFORM_FILE_NAME_CAPACITY bytes), a relative
+// target taken from the folder of the link that holds it. A target that does
+// not exist is the final name. Null when the links do not end, or the name
+// does not fit, with the reason.
+const char *platform_file_final_name(const char *name, char *buffer);
+
+// Whether the two names stand for one file: the same file by its identity
+// (Linux: device and inode; Windows: volume serial number and file index)
+// however it is named, through symbolic links, hard links or another spelling
+// of its path; or, where neither file exists, the same name in the same folder,
+// where they would be made as one. Nothing that cannot be asked about is the
+// same. The files are not opened for reading or writing, so nothing that holds
+// them is disturbed.
+u32 platform_files_same(const char *first, const char *second);
 
 // Writes the bytes; nonzero on success with the count actually written stored,
 // at least one byte of a count above zero. A write that takes no byte is a

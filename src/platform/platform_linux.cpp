@@ -193,6 +193,89 @@ u32 platform_file_replace(PlatformHandle file, const char *from, const char *to)
     return failed ? 0 : 1;
 }
 
+// The kernel's own limit on the links that one lookup follows.
+enum : u32 { LINUX_LINK_LIMIT = 40 };
+
+const char *platform_file_final_name(const char *name, char *buffer) {
+    const char *current = name;
+    char target[PLATFORM_FILE_NAME_CAPACITY];
+    for (u32 links = 0;; links += 1) {
+        long count = sys_readlinkat(LINUX_AT_FDCWD, current, target, sizeof(target));
+        // No link (EINVAL), nothing there (ENOENT), or nothing to be learnt:
+        // the file is current's own.
+        if (linux_syscall_failed(count)) return current;
+        if (links == LINUX_LINK_LIMIT) {
+            linux_last_error = LINUX_ELOOP;
+            return 0;
+        }
+        // A relative target lies in the link's folder: current up to its last
+        // slash, which stays in place when current is the buffer already.
+        u64 folder = 0;
+        if (count == 0 || target[0] != '/') {
+            for (u64 i = 0; current[i] != 0; i += 1) {
+                if (current[i] == '/') folder = i + 1;
+            }
+        }
+        if (folder + (u64)count + 1 > PLATFORM_FILE_NAME_CAPACITY) {
+            linux_last_error = LINUX_ENAMETOOLONG;
+            return 0;
+        }
+        if (current != buffer) {
+            for (u64 i = 0; i < folder; i += 1) buffer[i] = current[i];
+        }
+        for (long i = 0; i < count; i += 1) buffer[folder + (u64)i] = target[i];
+        buffer[folder + (u64)count] = 0;
+        current = buffer;
+    }
+}
+
+// Where a file of that name would be made: the status of its folder, and the
+// name's part after the folder. False when the folder cannot be asked about.
+static bool linux_file_place(const char *name, LinuxStat *folder_status, const char **last) {
+    u64 slash = 0;
+    bool any_slash = false;
+    for (u64 i = 0; name[i] != 0; i += 1) {
+        if (name[i] == '/') {
+            slash = i;
+            any_slash = true;
+        }
+    }
+    char folder[PLATFORM_FILE_NAME_CAPACITY];
+    u64 count = any_slash ? (slash == 0 ? 1 : slash) : 0;
+    if (count + 2 > sizeof(folder)) return false;
+    for (u64 i = 0; i < count; i += 1) folder[i] = name[i];
+    if (!any_slash) folder[count++] = '.';
+    folder[count] = 0;
+    *last = any_slash ? name + slash + 1 : name;
+    return !linux_syscall_failed(sys_newfstatat(LINUX_AT_FDCWD, folder, folder_status, 0));
+}
+
+u32 platform_files_same(const char *first, const char *second) {
+    char first_buffer[PLATFORM_FILE_NAME_CAPACITY];
+    char second_buffer[PLATFORM_FILE_NAME_CAPACITY];
+    const char *first_final = platform_file_final_name(first, first_buffer);
+    const char *second_final = platform_file_final_name(second, second_buffer);
+    if (!first_final || !second_final) return 0;
+    LinuxStat first_status;
+    LinuxStat second_status;
+    long first_result = sys_newfstatat(LINUX_AT_FDCWD, first_final, &first_status, 0);
+    long second_result = sys_newfstatat(LINUX_AT_FDCWD, second_final, &second_status, 0);
+    if (first_result == 0 && second_result == 0) {
+        return first_status.device == second_status.device && first_status.inode == second_status.inode;
+    }
+    if (first_result != -LINUX_ENOENT || second_result != -LINUX_ENOENT) return 0;
+    const char *first_last;
+    const char *second_last;
+    if (!linux_file_place(first_final, &first_status, &first_last)) return 0;
+    if (!linux_file_place(second_final, &second_status, &second_last)) return 0;
+    if (first_status.device != second_status.device || first_status.inode != second_status.inode) return 0;
+    // A name that ends in a slash names a folder's content, no file.
+    if (*first_last == 0) return 0;
+    u64 i = 0;
+    while (first_last[i] != 0 && first_last[i] == second_last[i]) i += 1;
+    return first_last[i] == second_last[i];
+}
+
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {
     long result = sys_write((long)file, bytes, count);
     *written = 0;

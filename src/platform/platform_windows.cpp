@@ -120,8 +120,9 @@ enum WindowsDiscardState : LONG {
     WINDOWS_DISCARD_TAKEN,
 };
 
-static HANDLE windows_discard_file;
-static LONG windows_discard_state;
+// A slot for each file; the first thread alone names and lets go of them.
+static HANDLE windows_discard_files[PLATFORM_DISCARD_CAPACITY];
+static LONG windows_discard_states[PLATFORM_DISCARD_CAPACITY];
 
 // Marks the open file for deletion when its last handle closes, which the exit
 // does: the handle has the right to it, and keeps every other opener out, as a
@@ -135,11 +136,14 @@ static void windows_file_mark_deleted(HANDLE file) {
 // The process ends from the thread that took the file; nothing else may go on
 // meanwhile, neither a second deletion nor the move that it would undo.
 static void windows_discard_take() {
-    LONG state = InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_TAKEN);
-    if (state == WINDOWS_DISCARD_TAKEN) {
-        for (;;) Sleep(INFINITE);
+    // A second taker finds the first slot taken already and waits.
+    for (u32 slot = 0; slot < PLATFORM_DISCARD_CAPACITY; slot += 1) {
+        LONG state = InterlockedExchange(&windows_discard_states[slot], WINDOWS_DISCARD_TAKEN);
+        if (state == WINDOWS_DISCARD_TAKEN) {
+            for (;;) Sleep(INFINITE);
+        }
+        if (state == WINDOWS_DISCARD_NAMED) windows_file_mark_deleted(windows_discard_files[slot]);
     }
-    if (state == WINDOWS_DISCARD_NAMED) windows_file_mark_deleted(windows_discard_file);
 }
 
 // Runs on a thread of its own that the system starts for the event, and ends
@@ -163,14 +167,24 @@ void platform_stop_events_init() {
 
 void platform_file_discard_on_exit(PlatformHandle file, const char *name) {
     if (!name) {
-        LONG state = InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_NONE);
-        if (state == WINDOWS_DISCARD_TAKEN) {
-            for (;;) Sleep(INFINITE);
+        for (u32 slot = 0; slot < PLATFORM_DISCARD_CAPACITY; slot += 1) {
+            if (windows_discard_files[slot] != windows_handle(file)) continue;
+            LONG state = InterlockedExchange(&windows_discard_states[slot], WINDOWS_DISCARD_NONE);
+            if (state == WINDOWS_DISCARD_TAKEN) {
+                for (;;) Sleep(INFINITE);
+            }
+            if (state == WINDOWS_DISCARD_NAMED) windows_discard_files[slot] = 0;
         }
         return;
     }
-    windows_discard_file = windows_handle(file);
-    InterlockedExchange(&windows_discard_state, WINDOWS_DISCARD_NAMED);
+    u32 slot = 0;
+    while (slot + 1 < PLATFORM_DISCARD_CAPACITY &&
+           InterlockedCompareExchange(&windows_discard_states[slot], WINDOWS_DISCARD_NONE, WINDOWS_DISCARD_NONE) !=
+               WINDOWS_DISCARD_NONE) {
+        slot += 1;
+    }
+    windows_discard_files[slot] = windows_handle(file);
+    InterlockedExchange(&windows_discard_states[slot], WINDOWS_DISCARD_NAMED);
 }
 
 void platform_exit(u32 code) {
@@ -235,6 +249,102 @@ u32 platform_file_replace(PlatformHandle file, const char *from, const char *to)
     DeleteFileA(from);
     SetLastError(error);
     return 0;
+}
+
+// Opened for no access at all and shared in every way, so that nothing that
+// holds the file, even unshared, is kept out or disturbed; a folder too.
+static HANDLE windows_file_open_for_identity(const char *name) {
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, 0);
+}
+
+static bool windows_file_identity(const char *name, BY_HANDLE_FILE_INFORMATION *information) {
+    HANDLE file = windows_file_open_for_identity(name);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BOOL known = GetFileInformationByHandle(file, information);
+    CloseHandle(file);
+    return known != 0;
+}
+
+static bool windows_same_identity(const BY_HANDLE_FILE_INFORMATION *first, const BY_HANDLE_FILE_INFORMATION *second) {
+    return first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+           first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
+}
+
+// Cuts a whole path before its last part, at last, to the folder's path: its
+// separator goes too, but for a drive's root, which is the separator.
+static void windows_folder_of(char *full, char *last) {
+    *last = 0;
+    if (last - full >= 2 && last[-1] == '\\' && last[-2] != ':') last[-1] = 0;
+}
+
+// Whether the two names are one name in one folder, whether or not a file
+// has it: the same last part, in the file system's own way of ignoring case,
+// in folders of the same identity, however the paths to them are spelt.
+static bool windows_same_place(const char *first, const char *second) {
+    char first_full[PLATFORM_FILE_NAME_CAPACITY];
+    char second_full[PLATFORM_FILE_NAME_CAPACITY];
+    char *first_last = 0;
+    char *second_last = 0;
+    DWORD first_count = GetFullPathNameA(first, PLATFORM_FILE_NAME_CAPACITY, first_full, &first_last);
+    DWORD second_count = GetFullPathNameA(second, PLATFORM_FILE_NAME_CAPACITY, second_full, &second_last);
+    if (first_count == 0 || first_count >= PLATFORM_FILE_NAME_CAPACITY || !first_last || *first_last == 0) return false;
+    if (second_count == 0 || second_count >= PLATFORM_FILE_NAME_CAPACITY || !second_last || *second_last == 0) {
+        return false;
+    }
+    if (lstrcmpiA(first_last, second_last) != 0) return false;
+    windows_folder_of(first_full, first_last);
+    windows_folder_of(second_full, second_last);
+    BY_HANDLE_FILE_INFORMATION first_folder;
+    BY_HANDLE_FILE_INFORMATION second_folder;
+    return windows_file_identity(first_full, &first_folder) && windows_file_identity(second_full, &second_folder) &&
+           windows_same_identity(&first_folder, &second_folder);
+}
+
+const char *platform_file_final_name(const char *name, char *buffer) {
+    // Opened through any links, to the final file: a reparse point of
+    // Windows, or a Linux link under Wine, which shows it as the file it
+    // leads to. A name of no file stays as it is.
+    DWORD saved_error = GetLastError();
+    HANDLE file = windows_file_open_for_identity(name);
+    if (file == INVALID_HANDLE_VALUE) {
+        SetLastError(saved_error);
+        return name;
+    }
+    DWORD count = GetFinalPathNameByHandleA(file, buffer, PLATFORM_FILE_NAME_CAPACITY,
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (count >= PLATFORM_FILE_NAME_CAPACITY) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    // A name that is its file's own, in the folder where the file is (the
+    // final path may reach that folder another way: through a linked parent
+    // folder, another drive letter), is kept, so that the messages name the
+    // file as it was given.
+    bool kept = count == 0 || windows_same_place(buffer, name);
+    SetLastError(saved_error);
+    return kept ? name : buffer;
+}
+
+u32 platform_files_same(const char *first, const char *second) {
+    DWORD saved_error = GetLastError();
+    BY_HANDLE_FILE_INFORMATION first_information;
+    BY_HANDLE_FILE_INFORMATION second_information;
+    bool first_known = windows_file_identity(first, &first_information);
+    DWORD first_error = GetLastError();
+    bool second_known = windows_file_identity(second, &second_information);
+    DWORD second_error = GetLastError();
+    u32 same = 0;
+    if (first_known && second_known) {
+        same = windows_same_identity(&first_information, &second_information);
+    } else if (!first_known && !second_known && first_error == ERROR_FILE_NOT_FOUND &&
+               second_error == ERROR_FILE_NOT_FOUND) {
+        // Neither is there: they would be made as one file.
+        same = windows_same_place(first, second);
+    }
+    SetLastError(saved_error);
+    return same;
 }
 
 u32 platform_file_write(PlatformHandle file, const void *bytes, u32 count, u32 *written) {

@@ -25,7 +25,7 @@ static uint32_t big_endian_word(const std::string &bytes, size_t at) {
 
 static const char *const CHART_HEADER =
     "# program\tthreads\tbest_seconds\tmedian_seconds\tGB/s\tspeed-up\tefficiency\tvs_probe\tline_as_attempt_01\t"
-    "vs_the_one_before_it\n";
+    "vs_the_one_it_is_measured_against\n";
 
 TEST(ScalingChart, DrawsEveryShapeOfTheScalingTable) {
     if (chart_shell({"-c", "command -v gnuplot"}, TempFolder()).exit_code != 0) GTEST_SKIP() << "no gnuplot";

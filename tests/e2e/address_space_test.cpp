@@ -1,7 +1,7 @@
 // The tool in a small address space (ulimit -v): every command runs in what
 // it needs, and a command that needs more than it can get ends through the
 // fatal path with "Cannot allocate memory" (12), wherever that happens, a
-// worker thread of Attempt 03 that cannot be started included.
+// worker thread that cannot be started included.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -93,23 +93,14 @@ TEST(AddressSpaceLimit, AFileThatFitsOnlyBesideASmallArenaIsRead) {
     EXPECT_NE(run.out.find(SMALL_RESULT), std::string::npos) << run.out;
 }
 
-// Attempt 03 starts its workers after everything else that its run needs of
-// the address space but their merge; under a limit just short of their stacks
-// a start fails, and the run must end through the fatal path, not use a
-// thread it does not have. The limit is found on the tool itself: the
-// smallest at which the run succeeds, to 64 KiB, by halving the range; just
-// below it the last worker's stack is what does not fit. Every run on the way
-// must end with 0 or 12, never by a signal.
-TEST(AddressSpaceLimit, AWorkerThatCannotStartEndsWithTheSystemMessage) {
-    if (tool_is_windows()) GTEST_SKIP() << "the address space limit is a Linux process limit";
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
-    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "with one processor Attempt 03 starts no worker";
-    std::string index;
-    for (size_t i = 0; i < tool_attempt_labels().size(); i += 1) {
-        if (tool_attempt_labels()[i] == "Attempt 03") index = std::to_string(i);
-    }
-    ASSERT_FALSE(index.empty()) << "help lists no Attempt 03";
+// An attempt on every processor starts its workers after everything else
+// that its run needs of the address space but their merge; under a limit just
+// short of their stacks a start fails, and the run must end through the fatal
+// path, not use a thread it does not have. The limit is found on the tool
+// itself: the smallest at which the run succeeds, to 64 KiB, by halving the
+// range; just below it the last worker's stack is what does not fit. Every run
+// on the way must end with 0 or 12, never by a signal.
+static void expect_worker_start_failure_is_fatal(const std::string &index) {
     TempFolder folder;
     // Past the 1 MiB of its smallest claim, so that it has two claims and
     // starts a worker for the second.
@@ -152,4 +143,19 @@ TEST(AddressSpaceLimit, AWorkerThatCannotStartEndsWithTheSystemMessage) {
         EXPECT_EQ(run.err, out_of_memory);
         EXPECT_EQ(run.exit_code, 12u);
     }
+}
+
+TEST(AddressSpaceLimit, AWorkerThatCannotStartEndsWithTheSystemMessage) {
+    if (tool_is_windows()) GTEST_SKIP() << "the address space limit is a Linux process limit";
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "with one processor no attempt starts a worker";
+    size_t tried = 0;
+    for (size_t index = 0; index < tool_attempts().size(); index += 1) {
+        if (tool_attempts()[index].threads != "all") continue;
+        SCOPED_TRACE(tool_attempts()[index].label);
+        expect_worker_start_failure_is_fatal(std::to_string(index));
+        tried += 1;
+    }
+    EXPECT_GE(tried, 1u) << "no attempt runs on every processor";
 }

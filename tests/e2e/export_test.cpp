@@ -4,6 +4,7 @@
 // stated rules, and the two exports and the summary lines agree.
 #include <csv.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -106,6 +109,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     EXPECT_EQ(json["page_cache"], "as-is");
     EXPECT_EQ(json["warmup_runs"], 1);
     EXPECT_EQ(json["measured_runs"], 5);
+    EXPECT_EQ(json["order"], "grouped");
 
     // In the order asked for, each with its runs and statistics.
     const nlohmann::json &attempts = json["attempts"];
@@ -207,10 +211,10 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     const std::vector<std::string> header = {
         "schema_version", "date",          "tool_version",   "processor",     "processor_count",
         "ticks_per_second", "file_path",   "file_bytes",     "file_lines",    "page_cache",
-        "warmup_runs",    "measured_runs", "attempt_index",  "attempt_label", "row",
-        "run",            "reading_ticks", "reading_seconds", "output_ticks", "output_seconds",
-        "overall_ticks",  "overall_seconds", "cached",       "cached_fraction", "large_folio_fraction",
-        "speedup_over_attempt_01", "speedup_over_slowest",
+        "warmup_runs",    "measured_runs", "order",          "attempt_index", "attempt_label",
+        "row",            "run",           "reading_ticks",  "reading_seconds", "output_ticks",
+        "output_seconds", "overall_ticks", "overall_seconds", "cached",      "cached_fraction",
+        "large_folio_fraction", "speedup_over_attempt_01", "speedup_over_slowest",
     };
     ASSERT_EQ(rows.size(), 1u + 2 * (5 + 8));
     EXPECT_EQ(rows[0], header);
@@ -232,6 +236,7 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
         EXPECT_EQ(row[column["page_cache"]], "as-is");
         EXPECT_EQ(row[column["warmup_runs"]], "1");
         EXPECT_EQ(row[column["measured_runs"]], "5");
+        EXPECT_EQ(row[column["order"]], "grouped");
         size_t place = (r - 1) / 13;
         const nlohmann::json &attempt = attempts[place];
         EXPECT_EQ(row[column["attempt_index"]], std::to_string(attempt["index"].get<int>()));
@@ -266,9 +271,26 @@ TEST(BenchmarkExportEndToEnd, JsonAndCsvHoldWhatTheRunsWere) {
     }
 }
 
-// Without an export, nothing is written but what the command prints. The
-// export's file is made before the runs, so a benchmark that fails in a run
-// leaves it empty: never a part of an export.
+// The names in a folder and below it, sorted, each with its contents (a
+// link's with its target), so that a test can show that nothing changed.
+static std::vector<std::string> export_test_folder_state(const std::string &path) {
+    std::vector<std::string> state;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(path)) {
+        std::string name = entry.path().lexically_relative(path).string();
+        if (entry.is_symlink()) {
+            state.push_back(name + " -> " + std::filesystem::read_symlink(entry.path()).string());
+        } else if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            state.push_back(name + ": " + std::string(std::istreambuf_iterator<char>(in), {}));
+        } else {
+            state.push_back(name + "/");
+        }
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+// Without an export, nothing is written but what the command prints.
 TEST(BenchmarkExportEndToEnd, FilesMadeWithAndWithoutTheOption) {
     TempFolder folder;
     folder.write("measurements.txt", "a;1.0\n");
@@ -279,11 +301,265 @@ TEST(BenchmarkExportEndToEnd, FilesMadeWithAndWithoutTheOption) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"measurements.txt"});
+}
 
-    ToolResult failed = tool_run({"benchmark", "--file", "nope.txt", "--export-json", "e.json"}, folder.path);
-    EXPECT_EQ(failed.exit_code, tool_visible_exit_code(2));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("e.json")));
-    EXPECT_EQ(folder.read("e.json"), "");
+struct ExportFailureCase {
+    const char *what;
+    const char *input;  // the contents of in.txt, or null for none
+    uint32_t linux_code;
+    uint32_t windows_code;
+    bool any_run;  // whether a run began before the failure
+};
+
+// The exports are written under partial names and put in place when both are
+// whole, so a benchmark that fails leaves the earlier exports as they were,
+// and no partial file: one whose input is missing before anything is made, one
+// whose run fails after the partial files are.
+TEST(BenchmarkExportEndToEnd, AFailedBenchmarkLeavesTheEarlierExports) {
+    const ExportFailureCase cases[] = {
+        {"no input", nullptr, 2, 2, false},
+        // Opened, and refused by the mapping.
+        {"an empty input", "", 22, 1006, true},
+    };
+    for (const ExportFailureCase &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        TempFolder folder;
+        if (test_case.input) folder.write("in.txt", test_case.input);
+        folder.write("e.json", "earlier json");
+        folder.write("e.csv", "earlier csv");
+        std::vector<std::string> before = export_test_folder_state(folder.path);
+        ToolResult result = tool_run({"benchmark", "--file", "in.txt", "--attempts", "0", "--warmups", "0", "--runs",
+                                      "1", "--export-json", "e.json", "--export-csv", "e.csv"},
+                                     folder.path);
+        uint32_t code = tool_is_windows() ? test_case.windows_code : test_case.linux_code;
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(code));
+        EXPECT_EQ(result.err, "Program terminated due to a fatal error on \"in.txt\": " + tool_system_error_text(code));
+        // The input is looked at before the first run's line.
+        EXPECT_EQ(result.out, test_case.any_run ? tool_attempt_labels()[0] + " - Benchmark Run #0\n" : "");
+        EXPECT_EQ(export_test_folder_state(folder.path), before);
+    }
+}
+
+// A write of the export that fails (the file size limit stands in for a full
+// disk) ends the benchmark naming the export, and leaves both earlier exports.
+TEST(BenchmarkExportEndToEnd, AFailedExportWriteLeavesTheEarlierExports) {
+    if (tool_is_windows()) GTEST_SKIP() << "the file size limit is a Linux process limit";
+    TempFolder folder;
+    folder.write("in.txt", "a;1.0\n");
+    folder.write("e.json", "earlier json");
+    folder.write("e.csv", "earlier csv");
+    std::vector<std::string> before = export_test_folder_state(folder.path);
+    ToolRunOptions options;
+    options.file_size_limit = 1000;
+    ToolResult result = tool_run_with({"benchmark", "--file", "in.txt", "--attempts", "0", "--warmups", "0", "--runs",
+                                       "1", "--export-json", "e.json", "--export-csv", "e.csv"},
+                                      folder.path, options);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_code, 27u);
+    EXPECT_EQ(result.err, "Program terminated due to a fatal error on \"e.json\": " + tool_system_error_text(27));
+    EXPECT_EQ(export_test_folder_state(folder.path), before);
+}
+
+// Stopped in the middle of its runs, a benchmark takes both partial files away
+// and leaves the earlier exports: on Linux by SIGTERM, on Windows by Ctrl+C
+// (under Wine a SIGINT to the program's process).
+TEST(BenchmarkExportEndToEnd, AStoppedBenchmarkLeavesTheEarlierExports) {
+    TempFolder folder;
+    folder.write("in.txt", "a;1.0\n");
+    folder.write("e.json", "earlier json");
+    folder.write("e.csv", "earlier csv");
+    std::vector<std::string> before = export_test_folder_state(folder.path);
+    bool stopped = false;
+    ToolRunOptions options;
+    // The runs' lines fill the output pipe, which is not read meanwhile: the
+    // benchmark waits in the middle of its runs with both partial files made.
+    options.while_running = [&](int tool) {
+        ASSERT_GT(tool, 0) << "the tool's process was not found";
+        auto made = [&](bool both) {
+            bool json = std::filesystem::exists(folder.file("e.json.partial"));
+            bool csv = std::filesystem::exists(folder.file("e.csv.partial"));
+            return both ? json && csv : json || csv;
+        };
+        for (int poll = 0; poll < 60000 && !made(true); poll += 1) usleep(1000);
+        if (!made(true)) {
+            // Never left to its million runs.
+            kill(tool, SIGKILL);
+            FAIL() << "the partial files never came; the folder held: "
+                   << ::testing::PrintToString(export_test_folder_state(folder.path));
+        }
+        // The files are made before the clock's calibration of a tenth of a
+        // second; the stop is meant for the runs after it. Came it sooner, it
+        // would still have to leave the same.
+        usleep(500000);
+        stopped = kill(tool, tool_is_windows() ? SIGINT : SIGTERM) == 0;
+        // Until the stop has taken them away.
+        for (int poll = 0; poll < 10000 && made(false); poll += 1) usleep(1000);
+        if (made(false)) kill(tool, SIGKILL);
+    };
+    ToolResult result = tool_run_with({"benchmark", "--file", "in.txt", "--attempts", "0", "--warmups", "0", "--runs",
+                                       "1000000", "--export-json", "e.json", "--export-csv", "e.csv"},
+                                      folder.path, options);
+    EXPECT_TRUE(stopped);
+    if (!tool_is_windows()) EXPECT_FALSE(result.exited);
+    EXPECT_EQ(result.out.find("Benchmarks done!"), std::string::npos);
+    EXPECT_EQ(export_test_folder_state(folder.path), before);
+}
+
+struct SameFileCase {
+    const char *what;
+    std::vector<std::string> arguments;  // after "benchmark"
+    const char *option;                  // the option refused
+    const char *value;
+    const char *other;  // what its file has to be other than
+    bool linux_only;
+};
+
+// An export that stands for the input file or for the other export, by any
+// name, is refused before any file is opened, as a usage error: the input, a
+// link to it and its other names stay as they were, and no export is made.
+// The Windows tool finds the Linux links as the files they lead to.
+TEST(BenchmarkExportEndToEnd, AnExportThatIsTheInputOrTheOtherExportIsRefused) {
+    const char INPUT[] = "the input file";
+    const char JSON[] = "the JSON export";
+    const SameFileCase cases[] = {
+        {"the input by its name", {"--file", "in.txt", "--export-json", "in.txt"}, "--export-json", "in.txt", INPUT},
+        {"the default input by another spelling", {"--export-csv", "./measurements.txt"}, "--export-csv",
+         "./measurements.txt", INPUT},
+        {"the input through a folder and back", {"--file", "in.txt", "--export-csv", "sub/../in.txt"}, "--export-csv",
+         "sub/../in.txt", INPUT},
+        {"a symbolic link to the input", {"--file", "in.txt", "--export-json", "link.txt"}, "--export-json",
+         "link.txt", INPUT},
+        {"the input read through a link", {"--file", "link.txt", "--export-csv", "in.txt"}, "--export-csv", "in.txt",
+         INPUT},
+        {"a hard link of the input", {"--file", "in.txt", "--export-csv", "hard.txt"}, "--export-csv", "hard.txt",
+         INPUT},
+        {"the input, after another export",
+         {"--file", "in.txt", "--export-json", "e.json", "--export-csv", "hard.txt"}, "--export-csv", "hard.txt",
+         INPUT},
+        {"one new export by two spellings", {"--export-json", "e.json", "--export-csv", "./e.json"}, "--export-csv",
+         "./e.json", JSON},
+        {"one new export through a folder and back", {"--export-csv", "e.json", "--export-json", "sub/../e.json"},
+         "--export-csv", "e.json", JSON},
+        {"one existing export by a link", {"--export-json", "old.json", "--export-csv", "old-link.json"},
+         "--export-csv", "old-link.json", JSON},
+        // The link leads to no file yet: both would be made as the same one.
+        {"a new export and a link to it", {"--export-json", "new-link.json", "--export-csv", "new.json"},
+         "--export-csv", "new.json", JSON, true},
+    };
+    for (const SameFileCase &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        if (test_case.linux_only && tool_is_windows()) continue;
+        TempFolder folder;
+        folder.write("in.txt", "a;1.0\n");
+        folder.write("measurements.txt", "b;2.0\n");
+        folder.write("old.json", "earlier json");
+        std::filesystem::create_directory(folder.file("sub"));
+        std::filesystem::create_symlink("in.txt", folder.file("link.txt"));
+        std::filesystem::create_hard_link(folder.file("in.txt"), folder.file("hard.txt"));
+        std::filesystem::create_symlink("old.json", folder.file("old-link.json"));
+        std::filesystem::create_symlink("new.json", folder.file("new-link.json"));
+        std::vector<std::string> before = export_test_folder_state(folder.path);
+        std::vector<std::string> arguments = {"benchmark"};
+        arguments.insert(arguments.end(), test_case.arguments.begin(), test_case.arguments.end());
+        ToolResult result = tool_run(arguments, folder.path);
+        EXPECT_EQ(result.out, std::string("Invalid value \"") + test_case.value + "\" of option \"" + test_case.option +
+                                  "\" for benchmark - Has to be a file other than " + test_case.other + ".\n");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, tool_visible_exit_code(0x20000003));
+        EXPECT_EQ(export_test_folder_state(folder.path), before);
+    }
+}
+
+// An export at a symbolic link is written where the link leads, and the link
+// stays: the partial file lies beside the target, and the rename puts the new
+// export in the target's place. The Windows tool finds where a Linux link
+// leads as Wine shows it, by the final path of the file it opens.
+TEST(BenchmarkExportEndToEnd, AnExportAtALinkReplacesTheLinksTarget) {
+    TempFolder folder;
+    folder.write("in.txt", "a;1.0\n");
+    std::filesystem::create_directory(folder.file("elsewhere"));
+    folder.write("elsewhere/e.csv", "earlier csv");
+    // A link to no file yet on Linux; Wine, which sees a Linux link as the
+    // file it leads to, sees no file there, and the link would be replaced.
+    if (tool_is_windows()) folder.write("elsewhere/e.json", "earlier json");
+    std::filesystem::create_symlink("elsewhere/e.json", folder.file("e.json"));
+    std::filesystem::create_symlink("elsewhere/e.csv", folder.file("e.csv"));
+    ToolResult result = tool_run({"benchmark", "--file", "in.txt", "--attempts", "0", "--warmups", "0", "--runs", "1",
+                                  "--export-json", "e.json", "--export-csv", "e.csv"},
+                                 folder.path);
+    ASSERT_EQ(result.exit_code, 0u) << result.err;
+    EXPECT_EQ(std::filesystem::read_symlink(folder.file("e.json")), "elsewhere/e.json");
+    EXPECT_EQ(std::filesystem::read_symlink(folder.file("e.csv")), "elsewhere/e.csv");
+    nlohmann::json json = nlohmann::json::parse(folder.read("elsewhere/e.json"));
+    EXPECT_EQ(json["file"]["path"], "in.txt");
+    CsvRows rows = export_test_read_csv(folder.read("elsewhere/e.csv"));
+    EXPECT_EQ(rows.size(), 1u + 1 + 8);
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path)) {
+        names.push_back(entry.path().lexically_relative(folder.path).string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"e.csv", "e.json", "elsewhere", "elsewhere/e.csv", "elsewhere/e.json",
+                                               "in.txt"}));
+}
+
+// A path with a carriage return or a line feed, and nothing else that CSV
+// quotes, comes back whole from a strict reader: the field is quoted, and no
+// row is cut.
+TEST(BenchmarkExportEndToEnd, CsvPathsWithLineBreaksAreQuoted) {
+    if (tool_is_windows()) GTEST_SKIP() << "Windows file names hold no line break";
+    for (const char *name : {"carriage\rreturn.txt", "line\nfeed.txt", "\r\n", "\r"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        folder.write(name, "a;1.0\n");
+        ToolResult result = tool_run(
+            {"benchmark", "--file", name, "--attempts", "0", "--warmups", "0", "--runs", "1", "--export-csv", "e.csv"},
+            folder.path);
+        ASSERT_EQ(result.exit_code, 0u) << result.err;
+        CsvRows rows = export_test_read_csv(folder.read("e.csv"));
+        ASSERT_EQ(rows.size(), 1u + 1 + 8);
+        size_t path_column = 6;
+        ASSERT_EQ(rows[0][path_column], "file_path");
+        for (size_t r = 1; r < rows.size(); r += 1) {
+            ASSERT_EQ(rows[r].size(), rows[0].size());
+            EXPECT_EQ(rows[r][path_column], name);
+        }
+    }
+}
+
+// An interleaved benchmark says so in both exports, and still gives each
+// attempt its own runs, in order, and their statistics.
+TEST(BenchmarkExportEndToEnd, TheOrderOfTheRuns) {
+    const std::vector<std::string> &labels = tool_attempt_labels();
+    ASSERT_GE(labels.size(), 2u);
+    TempFolder folder;
+    folder.write("measurements.txt", "a;1.0\nb;-1.5\n");
+    ToolResult result = tool_run({"benchmark", "--attempts", "1,0", "--runs", "3", "--warmups", "1", "--order",
+                                  "interleaved", "--export-json", "e.json", "--export-csv", "e.csv"},
+                                 folder.path);
+    ASSERT_EQ(result.exit_code, 0u) << result.out << result.err;
+    nlohmann::json json = nlohmann::json::parse(folder.read("e.json"));
+    EXPECT_EQ(json["order"], "interleaved");
+    ASSERT_EQ(json["attempts"].size(), 2u);
+    const int indices[2] = {1, 0};
+    for (size_t place = 0; place < 2; place += 1) {
+        const nlohmann::json &attempt = json["attempts"][place];
+        EXPECT_EQ(attempt["index"], indices[place]);
+        ASSERT_EQ(attempt["runs"].size(), 3u);
+        std::vector<uint64_t> overall;
+        for (size_t run = 0; run < 3; run += 1) {
+            EXPECT_EQ(attempt["runs"][run]["run"], run);
+            overall.push_back(attempt["runs"][run]["overall"]["ticks"].get<uint64_t>());
+        }
+        std::sort(overall.begin(), overall.end());
+        EXPECT_EQ(attempt["statistics"]["overall"]["median"]["ticks"], overall[1]);
+        EXPECT_EQ(attempt["statistics"]["overall"]["max"]["ticks"], overall[2]);
+    }
+    CsvRows rows = export_test_read_csv(folder.read("e.csv"));
+    ASSERT_EQ(rows.size(), 1u + 2 * (3 + 8));
+    size_t order = std::find(rows[0].begin(), rows[0].end(), "order") - rows[0].begin();
+    ASSERT_LT(order, rows[0].size());
+    for (size_t r = 1; r < rows.size(); r += 1) EXPECT_EQ(rows[r][order], "interleaved") << r;
 }
 
 // Which pages of the file are in the page cache now, by mincore's low bit; a

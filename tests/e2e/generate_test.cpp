@@ -19,6 +19,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "temp_folder.h"
 #include "tool_process.h"
@@ -511,4 +513,71 @@ TEST(GenerateCommand, WindowsCtrlCLeavesTheEarlierFileAndNoPartialFile) {
     EXPECT_EQ(result.out.find("lines of measurements in"), std::string::npos);
     EXPECT_EQ(folder.read("measurements.txt"), EARLIER_FILE);
     EXPECT_FALSE(std::filesystem::exists(folder.file("measurements.txt.partial")));
+}
+
+// ---- links ------------------------------------------------------------------------
+
+struct LinkedFileCase {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> links;  // link, target; "/" starts an absolute one in the folder
+    std::string given;
+    std::string written;  // the file that must hold the new lines
+    bool earlier;         // whether it held an earlier file
+    uint32_t linux_code;  // 0: success
+    bool linux_only;
+};
+
+// generate at a symbolic link writes the file where the link leads, and the
+// link stays: the partial file lies beside the target, and the rename puts
+// the new file in the target's place, not in the link's. Links that do not
+// end are refused as the system refuses them. The Windows tool finds where a
+// Linux link leads as Wine shows it, by the final path of the file it opens.
+TEST(GenerateCommand, AFileAtALinkReplacesTheLinksTarget) {
+    const LinkedFileCase cases[] = {
+        {"a link to a file in another folder", {{"m.txt", "big/m.txt"}}, "m.txt", "big/m.txt", true, 0, false},
+        {"a relative link in a folder, to a link",
+         {{"m.txt", "big/m.txt"}, {"sub/l.txt", "../m.txt"}},
+         "sub/l.txt",
+         "big/m.txt",
+         true,
+         0,
+         false},
+        {"an absolute link", {{"abs.txt", "/big/m.txt"}}, "abs.txt", "big/m.txt", true, 0, false},
+        {"a link given by a path through its folder", {{"sub/l.txt", "../big/m.txt"}}, "./sub/l.txt", "big/m.txt",
+         true, 0, false},
+        // Wine finds no file there and keeps the name as it is.
+        {"a link to a file not there yet", {{"new.txt", "big/new.txt"}}, "new.txt", "big/new.txt", false, 0, true},
+        {"links in a loop", {{"a.txt", "b.txt"}, {"b.txt", "a.txt"}}, "a.txt", "", false, 40, true},
+    };
+    for (const LinkedFileCase &test_case : cases) {
+        SCOPED_TRACE(test_case.what);
+        if (test_case.linux_only && tool_is_windows()) continue;
+        TempFolder folder;
+        std::filesystem::create_directory(folder.file("big"));
+        std::filesystem::create_directory(folder.file("sub"));
+        if (test_case.earlier) folder.write(test_case.written, EARLIER_FILE);
+        for (const auto &link : test_case.links) {
+            std::string target = link.second[0] == '/' ? folder.path + link.second : link.second;
+            std::filesystem::create_symlink(target, folder.file(link.first));
+        }
+        ToolResult result = tool_run({"generate", "--lines", "2", "--state", "1", "--file", test_case.given},
+                                     folder.path);
+        EXPECT_TRUE(result.exited);
+        if (test_case.linux_code == 0) {
+            EXPECT_EQ(result.exit_code, 0u) << result.err;
+            EXPECT_EQ(folder.read(test_case.written), "Tirana;10.8\nGeorge Town;32.5\n");
+        } else {
+            EXPECT_EQ(result.exit_code, test_case.linux_code);
+            EXPECT_EQ(result.err, "Program terminated due to a fatal error on \"" + test_case.given +
+                                      "\": " + tool_system_error_text(test_case.linux_code));
+        }
+        for (const auto &link : test_case.links) {
+            std::string target = link.second[0] == '/' ? folder.path + link.second : link.second;
+            ASSERT_TRUE(std::filesystem::is_symlink(folder.file(link.first))) << link.first;
+            EXPECT_EQ(std::filesystem::read_symlink(folder.file(link.first)).string(), target);
+        }
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(folder.path)) {
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+        }
+    }
 }

@@ -33,17 +33,44 @@ static std::string summary(const std::string &label) {
            ", 75%: " + TICKS + ", 99%: " + TICKS + ", max: " + TICKS + "\\)\n";
 }
 
-// The output of a benchmark of the attempts with these labels, warm-ups and runs.
+static std::string warmup_line(const std::string &label, unsigned warmup) {
+    return literal(label + " - Warmup #" + std::to_string(warmup) + "\n");
+}
+
+static std::string run_line(const std::string &label, unsigned run) {
+    return literal(label + " - Benchmark Run #" + std::to_string(run) + "\n");
+}
+
+static std::string closing(const std::vector<std::string> &labels) {
+    std::string out = "Benchmarks done!\n\n\n";
+    for (const std::string &label : labels) out += summary(label);
+    return out;
+}
+
+// The output of a benchmark of the attempts with these labels, warm-ups and
+// runs, in the grouped order: each attempt's runs and summary before the next.
 static std::string benchmark_output(const std::vector<std::string> &labels, unsigned warmups, unsigned runs) {
     std::string out;
     for (const std::string &label : labels) {
-        for (unsigned i = 0; i < warmups; i += 1) out += literal(label + " - Warmup #" + std::to_string(i) + "\n");
-        for (unsigned i = 0; i < runs; i += 1) out += literal(label + " - Benchmark Run #" + std::to_string(i) + "\n");
+        for (unsigned i = 0; i < warmups; i += 1) out += warmup_line(label, i);
+        for (unsigned i = 0; i < runs; i += 1) out += run_line(label, i);
         out += summary(label);
     }
-    out += "Benchmarks done!\n\n\n";
+    return out + closing(labels);
+}
+
+// The same in the interleaved order: round by round over the attempts, the
+// warm-ups first, and the summaries after the last round.
+static std::string interleaved_output(const std::vector<std::string> &labels, unsigned warmups, unsigned runs) {
+    std::string out;
+    for (unsigned i = 0; i < warmups; i += 1) {
+        for (const std::string &label : labels) out += warmup_line(label, i);
+    }
+    for (unsigned i = 0; i < runs; i += 1) {
+        for (const std::string &label : labels) out += run_line(label, i);
+    }
     for (const std::string &label : labels) out += summary(label);
-    return out;
+    return out + closing(labels);
 }
 
 static std::string invalid_option(const std::string &option, const std::string &command, const std::string &valid) {
@@ -67,15 +94,18 @@ static std::string fatal_on(const std::string &path, uint32_t code) {
 static const char FILE_TEXT[] = "the name or path of a file";
 static const char RUNS_TEXT[] = "a number of runs from 1 to 1000000";
 static const char WARMUPS_TEXT[] = "a number of runs from 0 to 1000000";
+static const char ORDER_TEXT[] = "\"grouped\" or \"interleaved\"";
 static const char ATTEMPTS_TEXT[] = "attempt indices separated by commas, each at most once";
 static const char LINES_TEXT[] = "a number of lines from 0 to 18446744073709551615";
 static const char STATE_TEXT[] =
     "a number from 1 to 18446744073709551615, or 0x and at most 16 hexadecimal digits";
 static const char STATE_ZERO_TEXT[] =
     "other than 0, the one state that the generator never leaves (every line would be \"Abha;13.0\")";
+static const char OTHER_THAN_INPUT[] = "a file other than the input file";
+static const char OTHER_THAN_JSON[] = "a file other than the JSON export";
 static const char PAGE_CACHE_TEXT[] = "as-is, large, small, or cold";
 static const char BENCHMARK_OPTIONS[] =
-    "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--export-json\", \"--export-csv\", or "
+    "\"--file\", \"--attempts\", \"--runs\", \"--warmups\", \"--order\", \"--export-json\", \"--export-csv\", or "
     "\"--page-cache\"";
 static const char RUN_OPTIONS[] = "\"--file\" or \"--page-cache\"";
 static const char GENERATE_OPTIONS[] = "\"--file\", \"--lines\", or \"--state\"";
@@ -99,6 +129,8 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
     // Windows has its own code for a folder that is not there.
     const uint32_t no_folder = tool_is_windows() ? 3 : 2;
     const std::string no_such = tool_is_windows() ? "nodir\\x.txt" : "nodir/x.txt";
+    const std::string partial_refused = tool_is_windows() ? no_such : no_such + ".partial";
+    const uint32_t folder_refused = tool_is_windows() ? 5 : 21;
     const std::string verify_agrees = tool_verify_all_agree();
     // Lists longer than the registry could ever hold, of indices that it has.
     auto index_list = [&](unsigned count) {
@@ -136,6 +168,22 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
          benchmark_output({labels[0]}, 0, 3), "", 0},
         {{"benchmark", "--file", "nope.txt", "--warmups", "0", "--runs", "1"},
          literal(labels[0] + " - Benchmark Run #0\n"), fatal_on("nope.txt", 2), 2},
+        // --order: round by round, warm-ups too; grouped is the default's order.
+        {{"benchmark", "--attempts", "1,0", "--runs", "2", "--warmups", "2", "--order", "interleaved"},
+         interleaved_output({labels[1], labels[0]}, 2, 2), "", 0},
+        {{"benchmark", "--order", "interleaved", "--attempts", "0", "--runs", "3", "--warmups", "1"},
+         interleaved_output({labels[0]}, 1, 3), "", 0},
+        {{"benchmark", "--attempts", "1,0", "--runs", "2", "--warmups", "1", "--order", "grouped"},
+         benchmark_output({labels[1], labels[0]}, 1, 2), "", 0},
+        {{"benchmark", "--order", "Interleaved"}, invalid_value("Interleaved", "--order", "benchmark", ORDER_TEXT), "",
+         0x20000003},
+        {{"benchmark", "--order", "interleaved,grouped"},
+         invalid_value("interleaved,grouped", "--order", "benchmark", ORDER_TEXT), "", 0x20000003},
+        {{"benchmark", "--order", ""}, invalid_value("\"\"", "--order", "benchmark", ORDER_TEXT), "", 0x20000003},
+        {{"benchmark", "--order"}, missing_value("--order", "benchmark", ORDER_TEXT), "", 0x20000003},
+        {{"benchmark", "--order", "grouped", "--order", "grouped"},
+         literal("Repeated option \"--order\" for benchmark - Has to be given once.\n"), "", 0x20000003},
+        {{"run", "--order", "grouped"}, invalid_option("--order", "run", RUN_OPTIONS), "", 0x20000003},
         {{"benchmark", "--runs", "0"}, invalid_value("0", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
         {{"benchmark", "--runs", "1000001"}, invalid_value("1000001", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
         {{"benchmark", "--runs", "-1"}, invalid_value("-1", "--runs", "benchmark", RUNS_TEXT), "", 0x20000003},
@@ -192,9 +240,23 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         {{"benchmark", "--export-json"}, missing_value("--export-json", "benchmark", FILE_TEXT), "", 0x20000003},
         {{"benchmark", "--export-csv", ""}, invalid_value("\"\"", "--export-csv", "benchmark", FILE_TEXT), "",
          0x20000003},
-        // An export that cannot be made is refused before any run.
-        {{"benchmark", "--export-json", no_such}, "", fatal_on(no_such, no_folder), no_folder},
-        {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(no_such, no_folder), no_folder},
+        // An export that cannot be made is refused before any run: as for
+        // generate, Linux refuses the partial file beside it, and Windows
+        // the file itself.
+        {{"benchmark", "--export-json", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        {{"benchmark", "--runs", "1", "--export-csv", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        // With an export, the input is looked at first, before any export is
+        // made or any run begins.
+        {{"benchmark", "--file", "nope.txt", "--export-json", "e.json"}, "", fatal_on("nope.txt", 2), 2},
+        // An export that is the input file, or the other export, is refused
+        // before any file is opened.
+        {{"benchmark", "--export-json", "measurements.txt"},
+         invalid_value("measurements.txt", "--export-json", "benchmark", OTHER_THAN_INPUT), "", 0x20000003},
+        {{"benchmark", "--file", "other.txt", "--export-csv", "./other.txt"},
+         invalid_value("./other.txt", "--export-csv", "benchmark", OTHER_THAN_INPUT), "", 0x20000003, "other.txt",
+         "b;2.0\n"},
+        {{"benchmark", "--export-json", "e.json", "--export-csv", "./e.json"},
+         invalid_value("./e.json", "--export-csv", "benchmark", OTHER_THAN_JSON), "", 0x20000003},
 
         // verify --file: every attempt over that file.
         {{"verify", "--file", "other.txt"}, literal(verify_agrees), "", 0},
@@ -237,8 +299,12 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         // Where no folder is, Linux refuses the partial file beside the one
         // asked for, and Windows the file itself, already when it asks
         // whether it may be replaced: the name in the message is the one refused.
-        {{"generate", "--lines", "1", "--file", no_such}, "",
-         fatal_on(tool_is_windows() ? no_such : no_such + ".partial", no_folder), no_folder},
+        {{"generate", "--lines", "1", "--file", no_such}, "", fatal_on(partial_refused, no_folder), no_folder},
+        // A folder in the file's place is refused as the file itself, by the
+        // name given, before anything is made.
+        {{"generate", "--lines", "1", "--file", "folder.txt"}, "", fatal_on("folder.txt", folder_refused),
+         folder_refused},
+        {{"benchmark", "--export-csv", "folder.txt"}, "", fatal_on("folder.txt", folder_refused), folder_refused},
     };
     // Windows has no call that drops a file's pages from its cache, which
     // every mode but as-is begins with (on Linux they are page_cache_test's).
@@ -262,6 +328,7 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
         folder.write("measurements.txt", "a;1.0\n");
         folder.write("other.txt", "b;2.0\n");
         folder.write("with space.txt", "c;3.0\n");
+        std::filesystem::create_directories(folder.file("folder.txt"));
         ToolResult result = tool_run(test_case.arguments, folder.path);
         EXPECT_TRUE(result.exited);
         EXPECT_TRUE(std::regex_match(result.out, std::regex(test_case.out))) << result.out;
@@ -271,9 +338,14 @@ TEST(Options, CommandLinesAndTheirOutcomes) {
             EXPECT_EQ(folder.read(test_case.made_file), test_case.made_text);
             EXPECT_FALSE(std::filesystem::exists(folder.file(test_case.made_file + ".partial")));
         }
-        // A refused command line touches no file.
+        // A refused command line touches no file, and no benchmark here makes
+        // an export.
         if (test_case.code == 0x20000003 || test_case.code == 0x20000004) {
             EXPECT_EQ(folder.read("measurements.txt"), "a;1.0\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.file("e.json")));
+        for (const auto &entry : std::filesystem::directory_iterator(folder.path)) {
+            EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
         }
     }
 }
@@ -310,6 +382,7 @@ TEST(Options, HelpListsTheOptions) {
     const char *options[][2] = {
         {"--file PATH", "generate, benchmark, run, verify:"}, {"--attempts LIST", "benchmark:"},
         {"--runs N", "benchmark:"},                  {"--warmups N", "benchmark:"},
+        {"--order ORDER", "benchmark:"},
         {"--export-json PATH", "benchmark:"},        {"--export-csv PATH", "benchmark:"},
         {"--lines N", "generate:"},                  {"--state S", "generate:"},
         {"--page-cache MODE", "benchmark, run:"},

@@ -11,7 +11,8 @@
 #include "tool_process.h"
 
 // Every command word, as both messages list them.
-#define COMMAND_WORDS "\"generate\", \"benchmark\", \"run\", \"verify\", \"version\", or \"help\""
+#define COMMAND_WORDS \
+    "\"generate\", \"benchmark\", \"run\", \"verify\", \"attempts\", \"version\", or \"help\""
 
 static const char MISSING_LINE[] = "Missing argument - Has to be " COMMAND_WORDS ".\n";
 
@@ -112,7 +113,9 @@ TEST(Usage, HelpPrintsTheUsageText) {
     EXPECT_EQ(first.rfind("Usage: stationbench COMMAND\n", 0), 0u) << first;
     for (const char *line : {"\n  generate    writes measurements.txt", "\n  run [N]     runs attempt N",
                              "\n  benchmark   runs every attempt", "\n  verify      runs every attempt once",
-                             "code 0x20000005 when any differs\n", "\n  version     prints the commit",
+                             "code 0x20000005 when any differs\n",
+                             "\n  attempts    lists the attempts, one tab-separated line each",
+                             "\n  version     prints the commit",
                              "\n  help        prints this text",
                              "\nAttempts:\n  0  Attempt 01\n", "doc/reference.md, under \"Exit codes\".\n"}) {
         EXPECT_NE(first.find(line), std::string::npos) << line;

@@ -26,3 +26,12 @@ std::string ConsoleCapture::finish() {
     }
     return folder.read("console.txt");
 }
+
+std::string console_capture_command(u32 (*command)(Arena *arena), u32 *exit_code) {
+    Arena *arena = arena_create(1 << 20, 8192, 32);
+    ConsoleCapture console;
+    *exit_code = command(arena);
+    std::string text = console.finish();
+    platform_memory_release(arena, arena->reserved);
+    return text;
+}

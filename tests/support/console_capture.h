@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "memory/arena.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -19,3 +20,7 @@ struct ConsoleCapture {
 
     std::string finish();
 };
+
+// What a command that takes only the arena writes to the console, run with an
+// arena of its own; its exit code goes to *exit_code.
+std::string console_capture_command(u32 (*command)(Arena *arena), u32 *exit_code);

@@ -309,26 +309,47 @@ std::string tool_system_error_text(uint32_t code) {
 
 // ---- the tool's attempts ---------------------------------------------------------
 
-// The lines "  N  label" after "Attempts:", N counting from 0.
-static std::vector<std::string> tool_read_attempt_labels() {
+// The rows of `attempts` after its header line, each row's fields split at
+// its tabs; a row that is not five fields with its position as the first
+// fails the test that asked.
+static std::vector<ToolAttempt> tool_read_attempts() {
     TempFolder folder;
-    ToolResult result = tool_run({"help"}, folder.path);
-    std::vector<std::string> labels;
-    const std::string heading = "\nAttempts:\n";
-    size_t at = result.out.find(heading);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "no attempts in the help text: " << result.out;
-        return labels;
+    ToolResult result = tool_run({"attempts"}, folder.path);
+    std::vector<ToolAttempt> attempts;
+    const std::string header = std::string(TOOL_ATTEMPTS_HEADER) + "\n";
+    if (result.exit_code != 0 || result.out.compare(0, header.size(), header) != 0) {
+        ADD_FAILURE() << "attempts printed no header, exit code " << result.exit_code << ": " << result.out;
+        return attempts;
     }
-    at += heading.size();
+    size_t at = header.size();
     for (;;) {
-        std::string prefix = "  " + std::to_string(labels.size()) + "  ";
         size_t end = result.out.find('\n', at);
-        if (end == std::string::npos || result.out.compare(at, prefix.size(), prefix) != 0) break;
-        labels.push_back(result.out.substr(at + prefix.size(), end - at - prefix.size()));
+        if (end == std::string::npos) break;
+        std::vector<std::string> fields;
+        size_t field = at;
+        for (size_t tab; (tab = result.out.find('\t', field)) < end; field = tab + 1) {
+            fields.push_back(result.out.substr(field, tab - field));
+        }
+        fields.push_back(result.out.substr(field, end - field));
+        if (fields.size() != 5 || fields[0] != std::to_string(attempts.size())) {
+            ADD_FAILURE() << "not a row of attempts: " << result.out.substr(at, end - at);
+            break;
+        }
+        attempts.push_back(ToolAttempt{fields[1], fields[2], fields[3], fields[4]});
         at = end + 1;
     }
-    if (labels.empty()) ADD_FAILURE() << "no attempts in the help text: " << result.out;
+    if (attempts.empty()) ADD_FAILURE() << "attempts lists no attempt: " << result.out;
+    return attempts;
+}
+
+const std::vector<ToolAttempt> &tool_attempts() {
+    static const std::vector<ToolAttempt> attempts = tool_read_attempts();
+    return attempts;
+}
+
+static std::vector<std::string> tool_read_attempt_labels() {
+    std::vector<std::string> labels;
+    for (const ToolAttempt &attempt : tool_attempts()) labels.push_back(attempt.label);
     return labels;
 }
 

@@ -70,8 +70,23 @@ std::string tool_argument_text(const std::string &argument);
 // quotes it.
 std::string tool_system_error_text(uint32_t code);
 
-// The labels of the tool's attempts by index, as its help text lists them, so
-// that the tests go through every attempt the tool has, however many.
+// The header line of `attempts`, without its line feed.
+#define TOOL_ATTEMPTS_HEADER "index\tlabel\tthreads\tmeasured_against\treading"
+
+// One row of `attempts`, its fields as the tool prints them; the index is the
+// row's position.
+struct ToolAttempt {
+    std::string label;
+    std::string threads;           // "one" or "all"
+    std::string measured_against;  // an index, or "-"
+    std::string reading;           // "in_place", "by_offset" or "at_run_time"
+};
+
+// The tool's attempts by index, as `attempts` lists them, so that the tests
+// go through every attempt the tool has, however many.
+const std::vector<ToolAttempt> &tool_attempts();
+
+// Their labels by index.
 const std::vector<std::string> &tool_attempt_labels();
 
 // The indices of the tool's attempts as command-line tokens, "0" first.

@@ -1,7 +1,7 @@
 // The bounds that the fast attempts' sizes rest on, each reached by an input
-// made for it: a chunk of Attempts 03, 04 and 05 at its largest, full of the
-// shortest lines of one station, counts its lines up to the last bit of a
-// running word's count; a span of the in-order scan (Attempt 02) full of the shortest
+// made for it: a chunk of an attempt that reads in chunks, at its largest and
+// full of the shortest lines of one station, counts its lines up to the last
+// bit of a running word's count; a span of the in-order scan (Attempt 02) full of the shortest
 // fast lines fills the notes of its second cursor to their bound. The inputs
 // are large, so each test runs the one attempt concerned and compares it with
 // Attempt 01, rather than going through every shape of the differential suite.
@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "attempts/attempt_01/attempt_01.h"
-#include "attempts/attempt_03/attempt_03.h"
-#include "attempts/attempt_04/attempt_04.h"
-#include "attempts/attempt_05/attempt_05.h"
 #include "attempts/chunks/chunk_workers.h"
 #include "attempts/keys/chunk_temperatures.h"
 #include "attempts/scan/scan_kernel.h"
 #include "differential.h"
 #include "platform/platform.h"
+#include "registry_rows.h"
 
 // The shortest lines that the fast ways take: a one-byte name, ";", a text of
 // the form d.d and the line feed.
@@ -56,17 +54,16 @@ TEST(AttemptSizeBounds, AChunkOfTheLargestSizeCountsEveryLine) {
     const AttemptOptions as_the_tool_runs = {};
     AttemptReport report;
     StationMap expected = attempt_work_aggregate(arena, &attempt_01_work, view, size, &as_the_tool_runs, &report);
-    const AttemptWork *works[] = {&attempt_03_work, &attempt_04_work, &attempt_05_work};
-    for (u32 w = 0; w < ARRAY_COUNT(works); w += 1) {
+    for (const Attempt *attempt : registry_chunk_attempts()) {
         for (u32 level = 0; level < KERNEL_LEVEL_COUNT; level += 1) {
             if (!kernel_level_supported(level)) continue;
-            SCOPED_TRACE("Attempt 0" + std::to_string(w + 3) + ", kernel " + KERNEL_LEVELS[level].name);
+            SCOPED_TRACE(registry_label(attempt) + ", kernel " + KERNEL_LEVELS[level].name);
             AttemptOptions options = {};
             options.kernel_level = &KERNEL_LEVELS[level];
             options.workers = 1;
             options.chunk_bytes = chunk_bytes;
             ArenaScratch scratch = arena_scratch_begin(arena);
-            StationMap actual = attempt_work_aggregate(arena, works[w], view, size, &options, &report);
+            StationMap actual = attempt_work_aggregate(arena, attempt->work, view, size, &options, &report);
             expect_same_stations(&expected, &actual);
             EXPECT_EQ(report.read_in_order_again, 0u);
             arena_scratch_end(scratch);

@@ -7,6 +7,7 @@
 #include "bench/attempt_registry.h"
 #include "generate/station_table.h"
 #include "bench/benchmark_command.h"
+#include "bench/benchmark_export.h"
 #include "console_capture.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
@@ -47,36 +48,46 @@ static u64 benchmark_test_single_run_commit() {
 }
 
 // Commits only grow, so they show the most the arena ever held: a benchmark
-// whose runs kept what they took would hold 36 tables at its end.
+// whose runs kept what they took would hold 36 tables at its end. In either
+// order; the interleaved one keeps every run's timings and page-cache state
+// to the end, below the summaries.
 TEST(BenchmarkCommand, EveryRunGivesItsMemoryBack) {
     TempFolder folder;
     folder.write("measurements.txt", "a;1.0\nb;-1.5\nb;2.5\n");
     WorkingFolder working_folder(folder.path);
     u64 single_run = benchmark_test_single_run_commit();
 
-    Arena *arena = arena_create(1ull << 30, 8192, 32);
-    u64 before = arena_position(arena);
-    ConsoleCapture console;
-    BenchmarkRequest request = benchmark_request_default();
-    EXPECT_EQ(run_benchmark(arena, &request), 0u);
-    std::string text = console.finish();
-    EXPECT_EQ(arena->current, arena);
-    EXPECT_LE(arena->committed, single_run + 2 * platform_page_size());
+    for (BenchmarkOrder order : {BENCHMARK_ORDER_GROUPED, BENCHMARK_ORDER_INTERLEAVED}) {
+        SCOPED_TRACE(benchmark_order_names[order]);
+        Arena *arena = arena_create(1ull << 30, 8192, 32);
+        u64 before = arena_position(arena);
+        ConsoleCapture console;
+        BenchmarkRequest request = benchmark_request_default();
+        request.order = order;
+        EXPECT_EQ(run_benchmark(arena, &request), 0u);
+        std::string text = console.finish();
+        u64 kept_runs = order == BENCHMARK_ORDER_INTERLEAVED
+                            ? (sizeof(AttemptTimings) + sizeof(PageCacheState)) * BENCHMARK_MEASURED_RUNS *
+                                  attempt_registry_size
+                            : 0;
+        EXPECT_EQ(arena->current, arena);
+        EXPECT_LE(arena->committed, single_run + kept_runs + 2 * platform_page_size());
 
-    // What stays is the summary lines, each with its NUL and at most an
-    // alignment's gap before it.
-    u64 summary_bytes = 0;
-    size_t at = 0;
-    for (u32 index = 0; index < attempt_registry_size; index += 1) {
-        size_t start = text.find(" - Average ", at);
-        ASSERT_NE(start, std::string::npos) << text;
-        start = text.rfind('\n', start) + 1;
-        size_t end = text.find('\n', start) + 1;
-        summary_bytes += end - start;
-        at = end;
+        // What stays is the summary lines, each with its NUL and at most an
+        // alignment's gap before it, above the kept runs.
+        u64 summary_bytes = 0;
+        size_t at = 0;
+        for (u32 index = 0; index < attempt_registry_size; index += 1) {
+            size_t start = text.find(" - Average ", at);
+            ASSERT_NE(start, std::string::npos) << text;
+            start = text.rfind('\n', start) + 1;
+            size_t end = text.find('\n', start) + 1;
+            summary_bytes += end - start;
+            at = end;
+        }
+        u64 kept = arena_position(arena) - before;
+        EXPECT_GE(kept, kept_runs + summary_bytes + attempt_registry_size);
+        EXPECT_LE(kept, kept_runs + summary_bytes + attempt_registry_size * 32 + 64);
+        platform_memory_release(arena, arena->reserved);
     }
-    u64 kept = arena_position(arena) - before;
-    EXPECT_GE(kept, summary_bytes + attempt_registry_size);
-    EXPECT_LE(kept, summary_bytes + attempt_registry_size * 32);
-    platform_memory_release(arena, arena->reserved);
 }

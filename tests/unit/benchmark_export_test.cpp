@@ -2,12 +2,14 @@
 // JSON parser: every field of the schema, the statistics of each interval,
 // the speed-ups, what is unknown as null, and texts of any bytes.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bench/benchmark_export.h"
+#include "generate/replacement_file.h"
 #include "platform/platform.h"
 #include "temp_folder.h"
 
@@ -28,6 +30,7 @@ static void export_test_fixture(ExportFixture *fixture, const std::string &path)
     BenchmarkRecord *record = &fixture->record;
     record->warmup_runs = 4;
     record->measured_runs = 3;
+    record->order = BENCHMARK_ORDER_INTERLEAVED;
     record->ticks_per_second = 1000;
     record->processor = SLICE_LITERAL("Test \"Processor\" 9000");
     record->processor_count = 7;
@@ -72,10 +75,11 @@ static nlohmann::json export_test_json(const BenchmarkRecord *record) {
     std::string path = folder.file("export.json");
     name.path = path.c_str();
     Arena *arena = arena_create(1 << 24, 8192, 32);
+    ReplacementFile file = replacement_file_begin(arena, name);
     u64 before = arena_position(arena);
-    PlatformHandle file = benchmark_export_create(name);
-    benchmark_export_write_json(arena, record, file, name);
+    benchmark_export_write_json(arena, record, file.handle, name);
     EXPECT_EQ(arena_position(arena), before);
+    replacement_file_finish(&file);
     platform_memory_release(arena, arena->reserved);
     return nlohmann::json::parse(folder.read("export.json"));
 }
@@ -100,6 +104,7 @@ TEST(BenchmarkExport, JsonHoldsEveryFieldOfTheSchema) {
     EXPECT_EQ(json["page_cache"], "small");
     EXPECT_EQ(json["warmup_runs"], 4);
     EXPECT_EQ(json["measured_runs"], 3);
+    EXPECT_EQ(json["order"], "interleaved");
     EXPECT_EQ(json["speedup_statistic"], "median overall");
 
     ASSERT_EQ(json["attempts"].size(), 2u);
@@ -177,6 +182,56 @@ TEST(BenchmarkExport, JsonUnknownsAreNull) {
     EXPECT_TRUE(attempt["statistics"]["overall"]["median"]["seconds"].is_null());
     EXPECT_TRUE(attempt["runs"][2]["cached"].is_null());
     EXPECT_TRUE(attempt["runs"][0]["large_folio_fraction"].is_null());
+}
+
+static std::string export_test_csv(const BenchmarkRecord *record) {
+    TempFolder folder;
+    std::string path = folder.file("export.csv");
+    FileName name = {path.c_str(), 1};
+    Arena *arena = arena_create(1 << 24, 8192, 32);
+    ReplacementFile file = replacement_file_begin(arena, name);
+    benchmark_export_write_csv(arena, record, file.handle, name);
+    replacement_file_finish(&file);
+    platform_memory_release(arena, arena->reserved);
+    return folder.read("export.csv");
+}
+
+struct CsvFieldCase {
+    const char *text;
+    const char *field;  // as the CSV must hold it
+};
+
+// A text field is quoted when it holds a comma, a quote, a carriage return or a
+// line feed, each alone, and left as it is otherwise: a carriage return left
+// bare would end the row for a reader that takes CR, LF or CRLF as line ends.
+TEST(BenchmarkExport, CsvQuotesWhatWouldCutAField) {
+    const CsvFieldCase cases[] = {
+        {"plain label", "plain label"},
+        {"carriage\rreturn", "\"carriage\rreturn\""},
+        {"\r", "\"\r\""},
+        {"line\nfeed", "\"line\nfeed\""},
+        {"com,ma", "\"com,ma\""},
+        {"quo\"te", "\"quo\"\"te\""},
+    };
+    for (const CsvFieldCase &test_case : cases) {
+        SCOPED_TRACE(test_case.text);
+        ExportFixture fixture;
+        const std::string path = test_case.text;
+        export_test_fixture(&fixture, path);
+        // The same text as the file's path and as the first attempt's label.
+        fixture.record.attempts[0].label = slice_make((const u8 *)test_case.text, (u32)strlen(test_case.text));
+        std::string csv = export_test_csv(&fixture.record);
+        // Each of the first attempt's 3 runs and 8 statistics, its index 2
+        // before the label and the row's kind after it.
+        const std::string label = std::string(",2,") + test_case.field + ",";
+        const std::string file = std::string(",") + test_case.field + ",4096,,";
+        size_t labels = 0;
+        size_t files = 0;
+        for (size_t at = csv.find(label); at != std::string::npos; at = csv.find(label, at + 1)) labels += 1;
+        for (size_t at = csv.find(file); at != std::string::npos; at = csv.find(file, at + 1)) files += 1;
+        EXPECT_EQ(labels, 3u + 8u) << csv;
+        EXPECT_EQ(files, 2u * (3u + 8u)) << csv;
+    }
 }
 
 struct DateCase {

@@ -1,33 +1,22 @@
-// The attempts that read the file in chunks on workers (Attempts 03, 04 and
-// 05) read a file again in order exactly when one of their tables is full or
-// a station's mean needs the sum added in file order, at the kernel level of
-// their chunks, and start no more workers than the file has claims. Their
+// The attempts that read the file in chunks on workers (the registry's rows
+// that do not add in file order) read a file again in order exactly when one
+// of their tables is full or a station's mean needs the sum added in file
+// order, at the kernel level of their chunks, and start no more workers than
+// the file has claims. Their
 // result lines are held to Attempt 01's by the differential suite.
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
 
-#include "attempts/attempt_03/attempt_03.h"
-#include "attempts/attempt_04/attempt_04.h"
-#include "attempts/attempt_05/attempt_05.h"
 #include "attempts/chunks/chunk_table.h"
 #include "differential_fixtures.h"
 #include "platform/platform.h"
+#include "registry_rows.h"
 
-struct ChunkAttempt {
-    const char *label;
-    const AttemptWork *work;
-    // Attempt 04 reads on one thread in file order, and keeps the first
-    // names as Attempt 01 does: its table is never full.
-    bool one_thread;
-};
-
-static const ChunkAttempt CHUNK_ATTEMPTS[] = {
-    {"Attempt 03", &attempt_03_work, false},
-    {"Attempt 04", &attempt_04_work, true},
-    {"Attempt 05", &attempt_05_work, false},
-};
+// An attempt on one thread reads in file order, and keeps the first names as
+// Attempt 01 does: its table is never full.
+static bool chunk_attempt_one_thread(const Attempt *attempt) { return attempt->threads == ATTEMPT_THREADS_ONE; }
 
 TEST(ChunkWorkers, ReadAgainInOrderOnlyWhenATableIsFull) {
     struct Case {
@@ -46,11 +35,11 @@ TEST(ChunkWorkers, ReadAgainInOrderOnlyWhenATableIsFull) {
         {4 * CHUNK_TABLE_NAME_LIMIT + 1, 4, ATTEMPT_READ_AGAIN_TABLE_FULL},
     };
     Arena *arena = arena_create(1ull << 32, 1ull << 16, 32);
-    for (const ChunkAttempt &attempt : CHUNK_ATTEMPTS) {
+    for (const Attempt *attempt : registry_chunk_attempts()) {
         for (u32 level = 0; level < KERNEL_LEVEL_COUNT; level += 1) {
             if (!kernel_level_supported(level)) continue;
             for (const Case &test_case : cases) {
-                SCOPED_TRACE(std::string(attempt.label) + ", " + std::to_string(test_case.names) + " names, " +
+                SCOPED_TRACE(registry_label(attempt) + ", " + std::to_string(test_case.names) + " names, " +
                              std::to_string(test_case.workers) + " workers, kernel " + KERNEL_LEVELS[level].name);
                 std::string input = fixture_numbered_names("n", test_case.names, "1.0");
                 // As many chunks as workers.
@@ -60,9 +49,9 @@ TEST(ChunkWorkers, ReadAgainInOrderOnlyWhenATableIsFull) {
                 options.chunk_bytes = (input.size() + test_case.workers - 1) / test_case.workers;
                 AttemptReport report;
                 ArenaScratch scratch = arena_scratch_begin(arena);
-                StationMap map = attempt_work_aggregate(arena, attempt.work, (const u8 *)input.data(), input.size(),
+                StationMap map = attempt_work_aggregate(arena, attempt->work, (const u8 *)input.data(), input.size(),
                                                         &options, &report);
-                EXPECT_EQ(report.read_in_order_again, attempt.one_thread ? 0u : test_case.read_again);
+                EXPECT_EQ(report.read_in_order_again, chunk_attempt_one_thread(attempt) ? 0u : test_case.read_again);
                 // The second reading is at the chunk kernels' level too.
                 EXPECT_EQ(report.kernel_levels_ran, 1u << level);
                 u32 kept = 0;
@@ -92,17 +81,17 @@ TEST(ChunkWorkers, ReadAgainInOrderWhereAMeanIsUncertain) {
         {"a mean just off halfway", "a;0.3\na;0.0\na;0.0\n", 0},
     };
     Arena *arena = arena_create(1ull << 32, 1ull << 16, 32);
-    for (const ChunkAttempt &attempt : CHUNK_ATTEMPTS) {
+    for (const Attempt *attempt : registry_chunk_attempts()) {
         for (const Case &test_case : cases) {
             for (u32 workers : {1u, 3u}) {
-                SCOPED_TRACE(std::string(attempt.label) + ", " + test_case.what + ", " + std::to_string(workers) +
+                SCOPED_TRACE(registry_label(attempt) + ", " + test_case.what + ", " + std::to_string(workers) +
                              " workers");
                 AttemptOptions options = {};
                 options.workers = workers;
                 options.chunk_bytes = 4;
                 AttemptReport report;
                 ArenaScratch scratch = arena_scratch_begin(arena);
-                attempt_work_aggregate(arena, attempt.work, (const u8 *)test_case.input, strlen(test_case.input),
+                attempt_work_aggregate(arena, attempt->work, (const u8 *)test_case.input, strlen(test_case.input),
                                        &options, &report);
                 EXPECT_EQ(report.read_in_order_again, test_case.read_again);
                 arena_scratch_end(scratch);
@@ -114,7 +103,8 @@ TEST(ChunkWorkers, ReadAgainInOrderWhereAMeanIsUncertain) {
 
 // As many workers as claims, up to the number asked for; the claims shrink to
 // a sixteenth of a chunk towards the end, so a file smaller than that is read
-// on the calling thread alone. Attempt 04 is always that thread alone.
+// on the calling thread alone. An attempt on one thread is always that thread
+// alone.
 TEST(ChunkWorkers, StartNoMoreWorkersThanClaims) {
     struct Case {
         u64 bytes;
@@ -134,9 +124,9 @@ TEST(ChunkWorkers, StartNoMoreWorkersThanClaims) {
         {1000, 1, 64, 1},
     };
     Arena *arena = arena_create(1ull << 32, 1ull << 16, 32);
-    for (const ChunkAttempt &attempt : CHUNK_ATTEMPTS) {
+    for (const Attempt *attempt : registry_chunk_attempts()) {
         for (const Case &test_case : cases) {
-            SCOPED_TRACE(std::string(attempt.label) + ", " + std::to_string(test_case.bytes) + " bytes, " +
+            SCOPED_TRACE(registry_label(attempt) + ", " + std::to_string(test_case.bytes) + " bytes, " +
                          std::to_string(test_case.workers) + " workers, chunks of " +
                          std::to_string(test_case.chunk_bytes));
             std::string input;
@@ -147,8 +137,8 @@ TEST(ChunkWorkers, StartNoMoreWorkersThanClaims) {
             options.chunk_bytes = test_case.chunk_bytes;
             AttemptReport report;
             ArenaScratch scratch = arena_scratch_begin(arena);
-            attempt_work_aggregate(arena, attempt.work, (const u8 *)input.data(), input.size(), &options, &report);
-            EXPECT_EQ(report.threads_ran, attempt.one_thread ? 1u : test_case.threads);
+            attempt_work_aggregate(arena, attempt->work, (const u8 *)input.data(), input.size(), &options, &report);
+            EXPECT_EQ(report.threads_ran, chunk_attempt_one_thread(attempt) ? 1u : test_case.threads);
             arena_scratch_end(scratch);
         }
     }

@@ -10,11 +10,9 @@
 #include "console_capture.h"
 
 TEST(HelpCommand, ListsTheRegistry) {
-    Arena *arena = arena_create(1 << 20, 8192, 32);
-    ConsoleCapture console;
-    EXPECT_EQ(run_help(arena), 0u);
-    std::string text = console.finish();
-    platform_memory_release(arena, arena->reserved);
+    u32 exit_code = 1;
+    std::string text = console_capture_command(&run_help, &exit_code);
+    EXPECT_EQ(exit_code, 0u);
 
     std::string attempts = "\nAttempts:\n";
     for (u32 index = 0; index < attempt_registry_size; index += 1) {

@@ -350,7 +350,7 @@ static void platform_test_fatal_after_disarm(const std::string &folder_path) {
     PlatformHandle file = platform_file_create(kept_name.c_str());
     if (file == PLATFORM_INVALID_HANDLE) platform_exit(99);
     platform_file_discard_on_exit(file, kept_name.c_str());
-    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
+    platform_file_discard_on_exit(file, 0);
     fatal_error(2);
 }
 

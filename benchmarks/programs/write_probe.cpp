@@ -68,7 +68,7 @@ int main(int argc, char **argv) {
         writes += 1;
     }
     double seconds = probe_now() - start;
-    platform_file_discard_on_exit(PLATFORM_INVALID_HANDLE, 0);
+    platform_file_discard_on_exit(file, 0);
     platform_file_close(file);
     unlink(name);
     printf("write probe: %llu bytes in %llu writes of %.0f bytes on average: %.6f s, %.2f GB/s\n",
