@@ -193,6 +193,21 @@ static std::string fixture_chain_round_the_end() {
     return lines;
 }
 
+std::vector<std::string> fixture_chained_names(u32 count) {
+    const std::string stem = "Names alike in key & second slot";
+    static_assert(sizeof("Names alike in key & second slot") - 1 == STATION_KEY_BYTES, "the stem is a whole key");
+    std::vector<std::string> names;
+    u32 wanted = 0;
+    for (u64 number = 0; names.size() < count; number += 1) {
+        std::string name = stem;
+        for (u64 rest = number; name.size() < 38; rest /= 26) name += (char)('a' + rest % 26);
+        u32 second = fixture_second_slot(name);
+        if (number == 0) wanted = second;
+        if (second == wanted) names.push_back(name);
+    }
+    return names;
+}
+
 // Two names whose keys must differ, the second claimed first, and a chain of
 // other names between the first's home slot and the second's: the first's
 // readings then probe through the chain to the second's slot, where only the
@@ -333,6 +348,24 @@ std::vector<DifferentialFixture> differential_fixtures() {
         // Again, in another order, kept and dropped names mixed.
         for (u32 i = 0; i < count; i += 7) lines += name((i * 37 + 11) % count) + ";-" + std::to_string(i % 19) + ".3\n";
         fixtures.push_back({std::to_string(count) + " names of one home slot", lines});
+    }
+
+    // Names alike in their key, their length and their second slot, more of
+    // them than a look-up reads of its second slot's run: the later ones take
+    // the scattered way. The first one's mean lies halfway between two tenths,
+    // so that the attempts that read in pieces read the file again in order,
+    // over the same names.
+    {
+        std::vector<std::string> names = fixture_chained_names(1 + STATION_KEY_SECOND_RUN + 7);
+        std::string lines;
+        for (u32 round = 0; round < 3; round += 1) {
+            for (u32 i = 0; i < names.size(); i += 1) {
+                u32 at = round == 1 ? (u32)names.size() - 1 - i : i;
+                lines += names[at] + ";" + (at == 0 ? (round % 2 ? "1.1" : "1.0") : std::to_string(at + round) + ".5") + "\n";
+            }
+        }
+        lines += names[0] + ";1.1\n";
+        fixtures.push_back({"names of one key and one second slot", lines});
     }
 
     // Sizes of exactly one page and a few pages, ending every way a line can.

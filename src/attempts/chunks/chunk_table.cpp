@@ -10,6 +10,7 @@ ChunkTable chunk_table_create(Arena *arena, ChunkTableNames names) {
     table.slots = arena_push_array_aligned(arena, ChunkSlot, CHUNK_TABLE_SLOTS, 64);
     table.stations = arena_push_array(arena, ChunkStation, CHUNK_TABLE_SLOTS);
     table.occupied = arena_push_array(arena, u32, table.name_limit);
+    table.seed = station_key_seed();
     // Made here, before any worker starts; the kernels read it at its fixed
     // place.
     chunk_temperatures_make();
@@ -49,13 +50,14 @@ void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view,
     chunk_fold_extreme(table, slot, temperature_tenths(parts), temperature_value(parts), (u64)(line - view));
 }
 
-// The home slot, then the name's second slot on (station_key_second_slot):
-// since no slot is ever freed, a home slot never changes occupant, and the
-// first free slot on the way ends the look-up.
+// The home slot, then the name's way on (station_key_probe_next): since no
+// slot is ever freed, a home slot never changes occupant, and the first free
+// slot on the way ends the look-up.
 bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value, u64 position, bool claim) {
     u8 key[STATION_KEY_BYTES];
-    u32 slot_number = station_key_of(name, key);
-    for (bool at_home = true;; at_home = false) {
+    for (StationKeyProbe probe = station_key_probe_at_home(station_key_of(name, key));;
+         station_key_probe_next(&probe, key, name, table->seed)) {
+        u32 slot_number = probe.slot;
         table->probes += 1;
         ChunkSlot *slot = &table->slots[slot_number];
         if (slot->taken == 0) {
@@ -88,15 +90,13 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value,
             table->station_count += 1;
             return true;
         }
-        if (station_keys_equal(slot->key, key) &&
-            (name.count < STATION_KEY_BYTES || slices_equal(table->stations[slot_number].name, name))) {
+        if (station_key_names_equal(slot->key, table->stations[slot_number].name, key, name)) {
             // Off the per-line path: straight into the station.
             table->stations[slot_number].sum_tenths += tenths;
             table->stations[slot_number].count += 1;
             chunk_fold_extreme(table, slot, tenths, value, position);
             return true;
         }
-        slot_number = at_home ? station_key_second_slot(key, name) : (slot_number + 1) & (CHUNK_TABLE_SLOTS - 1);
     }
 }
 

@@ -76,6 +76,7 @@ struct ChunkTable {
     u32 overflowed;          // a name found no room
     u32 kernel_levels_ran;   // a bit (1 << level) for each kernel level that scanned into it
     u64 probes;              // slots that chunk_table_add has read, for the tests
+    u64 seed;                // of the names' scattered ways (station_key_probe_next)
 };
 
 // Takes the memory from the arena; chunk_table_clear makes it ready, so that
@@ -114,8 +115,8 @@ static inline void chunk_fold(ChunkTable *table, ChunkSlot *slot, s64 reading, c
     }
 }
 
-// Folds a reading by the name alone, probing from its home slot and then from
-// its second slot (station_key_second_slot). A new non-empty name claims a
+// Folds a reading by the name alone, probing from its home slot and then
+// along its way (station_key_probe_next). A new non-empty name claims a
 // slot when `claim` is set: claims come in file order, so a name's claim is
 // its first line in the table. Without `claim` a new name changes nothing and
 // gives false, unless the table of the first names is full, which drops it.

@@ -36,18 +36,62 @@ static inline u64 station_key_home_offset(u64 word0, u64 length) {
 // a ";". Returns the home slot's number.
 u32 station_key_of(StringSlice name, u8 *key);
 
-// Whether two keys are the same; names of STATION_KEY_BYTES or more bytes are
-// the same only if their whole bytes are too.
-bool station_keys_equal(const u8 *a, const u8 *b);
+// Whether a name that a table holds, by its key and its whole bytes, is
+// `name` of `key`: the same key, and for names of STATION_KEY_BYTES or more
+// bytes the same length and the same bytes past the key too. Word by word,
+// since names that share their key may wait on it for every slot of their
+// way.
+bool station_key_names_equal(const u8 *held_key, StringSlice held, const u8 *key, StringSlice name);
 
 // The tables' second probe. A name takes its home slot when that is free at
 // its first reading, else the first free slot from this one on, one slot at
-// a time. The tables never free a slot, so a home slot never changes
-// occupant, nor do the slots that a name passed on its way: a name is found
-// in its home slot or on its own sequence before the first free slot, and a
+// a time, within STATION_KEY_SECOND_RUN slots (station_key_probe_next says
+// what comes after them). The tables never free a slot, so a home slot never
+// changes occupant, nor do the slots that a name passed on its way: a name is
+// found in its home slot or on its own way before the first free slot, and a
 // look-up ends at that slot, of a name that is new or dropped too. So the
 // kernels' fast way reads the home slot alone, and names that share one
 // (alike in their first 8 bytes and length) part at once instead of queueing
 // in one run from it. A hash of the whole key and of every byte of a long name
 // past it, so that names alike in their whole key part too.
 u32 station_key_second_slot(const u8 *key, StringSlice name);
+
+enum : u32 {
+    // The slots of a name's second sequence that a look-up reads; past them
+    // it goes on from the name's scattered slot.
+    STATION_KEY_SECOND_RUN = 4,
+};
+
+// Where a look-up stands on a name's way through a table of
+// STATION_KEY_HOMES slots: its home slot; its second slot and the slots
+// after it, one at a time, STATION_KEY_SECOND_RUN in all; then its scattered
+// slot and on by its scattered stride (station_key_scattered_hash). The home
+// and second slots can be searched in advance: names alike in their first 8
+// bytes and length share a home slot, and one name in 8192 of those shares a
+// second slot too, so a file of such names would queue every look-up behind
+// all of them. The scattered way, from a hash seeded per table, cannot be
+// searched in advance, and since each step of it lands anywhere, names that
+// crowd one stretch of slots lengthen it little more than the table's fill does:
+// at most half of the slots are ever taken, so a look-up reads about two of
+// them there. A name is claimed at the first free slot on its way, and the
+// same way, which no freed slot ever cuts short, finds it again.
+struct StationKeyProbe {
+    u32 slot;    // the slot to read
+    u32 stride;  // from one slot to the next
+    u32 read;    // slots read before `slot`
+};
+
+static inline StationKeyProbe station_key_probe_at_home(u32 home) { return {home, 1, 0}; }
+
+// Moves on from a slot that holds another name.
+void station_key_probe_next(StationKeyProbe *probe, const u8 *key, StringSlice name, u64 seed);
+
+// A hash of the whole key and of every byte of a long name past it, from
+// `seed`. Every word goes through a bijection whose output bits each depend
+// on all of its input bits, so that no difference between two names cancels
+// later for most seeds, as it can in a hash that only multiplies.
+u64 station_key_scattered_hash(const u8 *key, StringSlice name, u64 seed);
+
+// A table's seed: from the time-stamp counter, so that it differs from run
+// to run, where the slots a station takes do not show in any result.
+u64 station_key_seed();

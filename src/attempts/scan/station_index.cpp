@@ -10,15 +10,17 @@ StationIndex *station_index_create(Arena *arena) {
     index->first_seen = arena_push_array_zero(arena, u32, STATION_MAP_CAPACITY);
     scan_temperatures_make();
     index->notes = arena_push_array(arena, ScanNote, SCAN_NOTES);
+    index->seed = station_key_seed();
     return index;
 }
 
-// The home slot, then the name's second slot on (station_key_second_slot):
-// since no slot is ever freed, a home slot never changes occupant, and the
-// first free slot on the way ends the look-up.
+// The home slot, then the name's way on (station_key_probe_next): since no
+// slot is ever freed, a home slot never changes occupant, and the first free
+// slot on the way ends the look-up.
 void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32 home, f64 value) {
-    u32 slot_number = home;
-    for (bool at_home = true;; at_home = false) {
+    for (StationKeyProbe probe = station_key_probe_at_home(home);;
+         station_key_probe_next(&probe, key, name, index->seed)) {
+        u32 slot_number = probe.slot;
         index->probes += 1;
         StationIndexSlot *slot = &index->slots[slot_number];
         if (slot->count == 0) {
@@ -35,12 +37,10 @@ void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32
             index->station_count += 1;
             return;
         }
-        if (station_keys_equal(slot->key, key) &&
-            (name.count < STATION_KEY_BYTES || slices_equal(index->names[slot_number], name))) {
+        if (station_key_names_equal(slot->key, index->names[slot_number], key, name)) {
             simd_fold_pairs(&slot->count, value);
             return;
         }
-        slot_number = at_home ? station_key_second_slot(key, name) : (slot_number + 1) & (STATION_INDEX_SLOTS - 1);
     }
 }
 

@@ -47,6 +47,7 @@ struct StationIndex {
     ScanNote *notes;          // SCAN_NOTES, the scan's own (scan_kernel.h)
     u32 kernel_levels_ran;    // a bit (1 << level) for each kernel level that scanned into it
     u64 probes;               // slots that station_index_add has read, for the tests
+    u64 seed;                 // of the names' scattered ways (station_key_probe_next)
 };
 
 // Takes the table from the arena and fills it in; it stays there for the caller
@@ -56,8 +57,8 @@ struct StationIndex {
 StationIndex *station_index_create(Arena *arena);
 
 // Folds a reading of the name whose key (STATION_KEY_BYTES bytes) and home slot
-// (a slot number) are given, probing from the home slot and then from the
-// name's second slot (station_key_second_slot): a known name's slot takes it,
+// (a slot number) are given, probing from the home slot and then along the
+// name's way (station_key_probe_next): a known name's slot takes it,
 // a new name claims a free slot while fewer than 512 names are kept, anything
 // else drops it. The empty name is never kept.
 void station_index_add(StationIndex *index, const u8 *key, StringSlice name, u32 home, f64 value);
