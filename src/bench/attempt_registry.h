@@ -18,6 +18,9 @@ struct AttemptShape {
     // Inputs longer than this skip the shape (0: none do), where it would
     // take the tests long and find nothing that smaller inputs do not.
     u64 input_bytes_limit;
+    // AttemptOptions.reading_way, for an attempt that reads either way; the
+    // tests check that a forced way is the only one that read.
+    ReadingWay reading_way;
 };
 
 // How many threads an attempt reads the file on.

@@ -91,11 +91,14 @@ export["measured_runs"] = max(len(a["runs"]) for a in export["attempts"])
 json.dump(export, open(out, "w"))
 PY
 }
-"$tool" attempts > attempts.tsv
+# The tool's header and its first five rows (Attempts 01 to 05, which stay as
+# they are), with their verdicts, and in place of the tool's later rows an
+# Attempt 06 of the table's own.
+"$tool" attempts | head -n 6 > attempts.tsv
 printf '5\tAttempt 06\tall\t4\tby_offset\n' >> attempts.tsv
 fixed one.json 2=8,4,6,2 4=4,1,3,2 5=2,0.5,1.5,1
 fixed two.json 2=4,2,3,1 4=2,0.5,1.5,1 5=1,0.25,0.75,0.5
-{ "$tool" verify; echo "Attempt 06 - differs from Attempt 01 at station a"; } > verify.txt
+{ "$tool" verify | head -n 4; echo "Attempt 06 - differs from Attempt 01 at station a"; } > verify.txt
 
 # The scripts' choice of the attempts on every processor takes the new row too.
 repo=$source

@@ -208,6 +208,7 @@ std::vector<std::string> differential_run(const std::string &input, const Differ
                     options.workers = row_shape->workers;
                     options.chunk_bytes = row_shape->chunk_bytes;
                     options.buffer_bytes = row_shape->buffer_bytes;
+                    options.reading_way = row_shape->reading_way;
                     // 0 leaves the size to the attempt.
                     if (options.chunk_bytes != 0 && options.chunk_bytes < plan->chunk_bytes_floor) {
                         options.chunk_bytes = plan->chunk_bytes_floor;
@@ -228,6 +229,11 @@ std::vector<std::string> differential_run(const std::string &input, const Differ
                     if ((report.kernel_levels_ran & ~forced_bit) != 0) {
                         differences.push_back(run_name() + "kernel levels other than the forced one ran (bits " +
                                               std::to_string(report.kernel_levels_ran) + ")");
+                    }
+                    u32 way_bit = 1u << options.reading_way;
+                    if (options.reading_way != READING_WAY_CHOSEN && (report.reading_ways_read & ~way_bit) != 0) {
+                        differences.push_back(run_name() + "reading ways other than the forced one read (bits " +
+                                              std::to_string(report.reading_ways_read) + ")");
                     }
                     arena_scratch_end(run);
                 }

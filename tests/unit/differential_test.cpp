@@ -26,6 +26,7 @@ TEST(Differential, RegistryHoldsAttemptsBeyondTheReference) {
         EXPECT_EQ(attempt->shapes[0].workers, 0u);
         EXPECT_EQ(attempt->shapes[0].chunk_bytes, 0u);
         EXPECT_EQ(attempt->shapes[0].buffer_bytes, 0u);
+        EXPECT_EQ(attempt->shapes[0].reading_way, READING_WAY_CHOSEN);
         // And on inputs of every size.
         EXPECT_EQ(attempt->shapes[0].input_bytes_limit, 0u);
     }
@@ -59,7 +60,8 @@ TEST(Differential, EveryKernelThatRunsIsTheForcedOne) {
                 SCOPED_TRACE(std::string((const char *)attempt->label.bytes, attempt->label.count) + ", " +
                              attempt->shapes[shape].what + ", kernel " + KERNEL_LEVELS[level].name);
                 AttemptOptions options = {&KERNEL_LEVELS[level], attempt->shapes[shape].workers,
-                                          attempt->shapes[shape].chunk_bytes, attempt->shapes[shape].buffer_bytes};
+                                          attempt->shapes[shape].chunk_bytes, attempt->shapes[shape].buffer_bytes,
+                                          attempt->shapes[shape].reading_way};
                 AttemptReport report;
                 ArenaScratch scratch = arena_scratch_begin(arena);
                 attempt_work_aggregate(arena, attempt->work, (const u8 *)bytes, sizeof(bytes) - 1, &options, &report);

@@ -10,6 +10,15 @@
 #include "result_line.h"
 #include "station_map.h"
 
+// How an attempt that can read the file either way gets at its bytes: the
+// way it finds faster as it runs, unless a test forces one.
+enum ReadingWay : u32 {
+    READING_WAY_CHOSEN,     // each worker times both ways on its first pieces and keeps the faster
+    READING_WAY_IN_PLACE,   // through the mapping, its pages dropped after use
+    READING_WAY_BY_OFFSET,  // copied by offset into a buffer of the reader's own
+    READING_WAY_COUNT,
+};
+
 // How an attempt is to run. The tool runs every attempt with all of it zero,
 // which leaves each choice to the attempt; tests set what they want to see
 // run. An attempt reads what applies to it.
@@ -18,6 +27,7 @@ struct AttemptOptions {
     u32 workers;                      // threads; 0: one per processor
     u64 chunk_bytes;                  // of the file per claim; 0: the attempt's own size
     u64 buffer_bytes;                 // of a buffer that pieces of the file are read into; 0: the attempt's own
+    ReadingWay reading_way;           // for an attempt that chooses one; READING_WAY_CHOSEN: its own choice
 };
 
 // Why an attempt that reads the file out of order read it again in order,
@@ -37,6 +47,12 @@ struct AttemptReport {
     // Threads that read the file, the calling thread among them; set only by
     // an attempt that starts threads.
     u32 threads_ran;
+    // Of an attempt that chooses how to read: a bit (1 << way, READING_WAY_)
+    // for each way that read bytes of the file, and for each way that a worker
+    // kept for the rest of its claims once it had timed both, or was forced
+    // to. 0 for the others.
+    u32 reading_ways_read;
+    u32 reading_ways_kept;
 };
 
 struct AttemptWork {

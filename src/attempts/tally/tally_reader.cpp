@@ -5,8 +5,12 @@
 #include "../kernels/kernel_sets.h"
 
 TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes) {
+    return tally_reader_create_with(arena, KERNEL_SETS[kernel_level]->tally, buffer_bytes);
+}
+
+TallyReader tally_reader_create_with(Arena *arena, TallyKernelFunction *kernel, u64 buffer_bytes) {
     TallyReader reader = {};
-    reader.kernel = KERNEL_SETS[kernel_level]->tally;
+    reader.kernel = kernel;
     // Made here, before any worker starts; the kernels read it at its fixed
     // place.
     tally_temperatures_make();
@@ -18,9 +22,8 @@ TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes
     return reader;
 }
 
-void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
+u64 tally_reader_read_by_offset(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 line, u64 end) {
     u64 size = file->size;
-    u64 line = input_line_start_from(file->view, size, begin, end);
     while (line < end) {
         u64 from = line > TALLY_FAST_BEFORE ? (line - TALLY_FAST_BEFORE) & ~63ull : 0;
         u64 count = size - from < reader->buffer_bytes ? size - from : reader->buffer_bytes;
@@ -34,5 +37,11 @@ void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile 
         if (from + count < size && from + count - TALLY_FAST_AFTER < stop) stop = from + count - TALLY_FAST_AFTER;
         line = reader->kernel(table, &window, line, stop);
     }
+    return line;
+}
+
+void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
+    u64 line = input_line_start_from(file->view, file->size, begin, end);
+    tally_reader_read_by_offset(reader, table, file, line, end);
     chunk_table_flush(table, file->view, file->size, begin, end);
 }

@@ -29,8 +29,11 @@ struct TallyReader {
 };
 
 // Takes the buffer from the arena; buffer_bytes is raised to
-// TALLY_READER_MIN_BUFFER_BYTES when smaller.
+// TALLY_READER_MIN_BUFFER_BYTES when smaller. The first reads with the tally
+// kernel of the level, the second with the kernel given (of the same
+// contract).
 TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes);
+TallyReader tally_reader_create_with(Arena *arena, TallyKernelFunction *kernel, u64 buffer_bytes);
 
 // Folds every complete line that starts in [begin, end) of the file (byte
 // offsets, not necessarily line starts; end - begin at most CHUNK_FLUSH_BYTES)
@@ -38,3 +41,9 @@ TallyReader tally_reader_create(Arena *arena, u32 kernel_level, u64 buffer_bytes
 // start where the kernel stopped, a margin before the buffer's end, so that
 // no line is cut.
 void tally_reader_fold(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end);
+
+// The reading of tally_reader_fold without the search for the first line and
+// the flush: folds the lines from `line` (a line start) that start before
+// `end`, and returns the first line start at or after `end` (the file's size
+// when no complete line is left).
+u64 tally_reader_read_by_offset(TallyReader *reader, ChunkTable *table, const MappedFile *file, u64 line, u64 end);
