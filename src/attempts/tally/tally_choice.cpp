@@ -13,9 +13,12 @@ TallyChoosingReader tally_choice_create(Arena *arena, TallyKernelFunction *kerne
 }
 
 void tally_choice_reset(TallyChoosingReader *reader, ReadingWay way) {
+    reader->forced = way;
     reader->way = way;
     reader->pieces_timed = 0;
-    for (u32 w = 0; w < READING_WAY_COUNT; w += 1) reader->best_cycles[w] = ~0ull;
+    for (u32 w = 0; w < READING_WAY_COUNT; w += 1) {
+        for (u32 r = 0; r < TALLY_CHOICE_RECENT; r += 1) reader->recent_cycles[w][r] = ~0ull;
+    }
     reader->ways_read = 0;
 }
 
@@ -36,34 +39,67 @@ static u64 tally_choice_read_in_place(TallyChoosingReader *reader, ChunkTable *t
     return next;
 }
 
+// The end of the piece that starts at `line`: the next multiple of the piece
+// size in the file, or `end` before it.
+static u64 tally_choice_piece_end(const TallyChoosingReader *reader, u64 line, u64 end) {
+    u64 piece_end = (line / reader->piece_bytes + 1) * reader->piece_bytes;
+    return piece_end < end ? piece_end : end;
+}
+
+// The lines from `line` that start before `end`, in the way given. In place,
+// a piece at a time, each piece's pages dropped right after it: unmapping
+// them while the system's records of them are still in the caches costs less
+// than unmapping a whole claim at its end.
 static u64 tally_choice_read(TallyChoosingReader *reader, ReadingWay way, ChunkTable *table, const MappedFile *file,
                              u64 line, u64 end) {
     reader->ways_read |= 1u << way;
-    if (way == READING_WAY_IN_PLACE) return tally_choice_read_in_place(reader, table, file, line, end);
-    return tally_reader_read_by_offset(&reader->reader, table, file, line, end);
+    if (way == READING_WAY_BY_OFFSET) return tally_reader_read_by_offset(&reader->reader, table, file, line, end);
+    while (line < end) line = tally_choice_read_in_place(reader, table, file, line, tally_choice_piece_end(reader, line, end));
+    return line;
+}
+
+static u64 tally_choice_recent_best(const TallyChoosingReader *reader, ReadingWay way) {
+    u64 best = ~0ull;
+    for (u32 r = 0; r < TALLY_CHOICE_RECENT; r += 1) {
+        if (reader->recent_cycles[way][r] < best) best = reader->recent_cycles[way][r];
+    }
+    return best;
+}
+
+// The way of the next piece: alternately in the trial, then the way of the
+// moment, except for a probe of the other way now and then.
+static ReadingWay tally_choice_next_way(const TallyChoosingReader *reader) {
+    if (reader->pieces_timed < TALLY_CHOICE_TRIAL_PIECES) {
+        return reader->pieces_timed % 2 == 0 ? READING_WAY_IN_PLACE : READING_WAY_BY_OFFSET;
+    }
+    if (reader->pieces_timed % TALLY_CHOICE_PROBE_EVERY != 0) return reader->way;
+    return reader->way == READING_WAY_IN_PLACE ? READING_WAY_BY_OFFSET : READING_WAY_IN_PLACE;
 }
 
 void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
     u64 line = input_line_start_from(file->view, file->size, begin, end);
-    while (line < end && reader->way == READING_WAY_CHOSEN) {
-        ReadingWay way = reader->pieces_timed % 2 == 0 ? READING_WAY_IN_PLACE : READING_WAY_BY_OFFSET;
-        u64 piece_end = end - line > reader->piece_bytes ? line + reader->piece_bytes : end;
+    if (reader->forced != READING_WAY_CHOSEN) {
+        if (line < end) tally_choice_read(reader, reader->forced, table, file, line, end);
+    }
+    while (reader->forced == READING_WAY_CHOSEN && line < end) {
+        ReadingWay way = tally_choice_next_way(reader);
         u64 start = processor_timestamp_ordered();
-        u64 next = tally_choice_read(reader, way, table, file, line, piece_end);
+        u64 next = tally_choice_read(reader, way, table, file, line, tally_choice_piece_end(reader, line, end));
         u64 cycles = processor_timestamp_ordered() - start;
         // next is past line: the kernel folds at least the line that starts
         // there, or finds none left in the file.
-        u64 per_byte = (cycles << 10) / (next - line);
-        if (per_byte < reader->best_cycles[way]) reader->best_cycles[way] = per_byte;
+        u64 *recent = reader->recent_cycles[way];
+        for (u32 r = TALLY_CHOICE_RECENT - 1; r > 0; r -= 1) recent[r] = recent[r - 1];
+        recent[0] = (cycles << 10) / (next - line);
         line = next;
         reader->pieces_timed += 1;
-        if (reader->pieces_timed == TALLY_CHOICE_TRIAL_PIECES) {
-            reader->way = reader->best_cycles[READING_WAY_IN_PLACE] <= reader->best_cycles[READING_WAY_BY_OFFSET]
+        if (reader->pieces_timed >= TALLY_CHOICE_TRIAL_PIECES) {
+            reader->way = tally_choice_recent_best(reader, READING_WAY_IN_PLACE) <=
+                                  tally_choice_recent_best(reader, READING_WAY_BY_OFFSET)
                               ? READING_WAY_IN_PLACE
                               : READING_WAY_BY_OFFSET;
         }
     }
-    if (line < end) tally_choice_read(reader, reader->way, table, file, line, end);
     chunk_table_flush(table, file->view, file->size, begin, end);
 }
 

@@ -5,39 +5,53 @@
 // costs a fault per folio and no copy, and wins; in single 4 KiB pages a fault
 // per page makes it slower than a copy by offset into a buffer that stays in
 // the core's cache (tally_reader.h). A process without root cannot see the
-// state, so each reader times its first pieces both ways, alternately, with
-// the time-stamp counter and keeps the faster for the rest. Either way the
-// kernel sees the same bytes at the same offsets and folds the same lines, so
-// the choice moves only where the bytes come from, never the table.
+// state, so each reader times its pieces with the time-stamp counter: its
+// first ones alternately in place and by offset, then most in the faster way
+// and one in TALLY_CHOICE_PROBE_EVERY the other way, and reads on in the way
+// that was faster of late. How fast a way reads moves along the file (in 4 KiB
+// pages, the file's first MiBs were read by offset a fifth slower than its
+// later ones), so a choice made once at the start can be wrong for the rest.
+// Either way the kernel sees the same bytes at the same offsets and folds the
+// same lines, so the choice moves only where the bytes come from, never the
+// table.
 #pragma once
 
 #include "../frame/attempt_frame.h"
 #include "tally_reader.h"
 
 enum : u32 {
-    // Pieces timed, alternately in place and by offset; each way keeps its
-    // fewest cycles per byte, which a preempted piece does not move.
+    // Pieces at the start, alternately in place and by offset.
     TALLY_CHOICE_TRIAL_PIECES = 8,
+    // After them, one piece in this many goes the way not chosen.
+    TALLY_CHOICE_PROBE_EVERY = 16,
+    // Each way is judged by the fewest cycles per byte of its last pieces,
+    // which one preempted piece does not move.
+    TALLY_CHOICE_RECENT = 2,
 };
 
 enum : u64 {
-    // A timed piece: this many of the reader's buffers (a MiB as the tool
-    // runs), long enough that a piece in place pays the faults of its pages
-    // as the rest of the file would, short enough that the trial is a few MiB
-    // of each reader's claims. Tests' small buffers make small pieces, so
-    // that small inputs cross the switch.
-    TALLY_CHOICE_PIECE_BUFFERS = 4,
+    // A timed piece: this many of the reader's buffers (2 MiB as the tool
+    // runs), ending at a multiple of its size in the file. The system's large
+    // folios are aligned so in the file, up to 2 MiB here: a piece in place
+    // then maps whole folios, as the rest of the file would be mapped, rather
+    // than paying for a folio that the next piece, by offset, does not use.
+    // Short enough that the trial is a few MiB of each reader's claims;
+    // tests' small buffers make small pieces, so that small inputs cross the
+    // switch.
+    TALLY_CHOICE_PIECE_BUFFERS = 8,
 };
 
 struct TallyChoosingReader {
     TallyReader reader;
     u64 piece_bytes;
-    // READING_WAY_CHOSEN while the trial lasts, then the way kept; a forced
-    // way from the start.
+    // A forced way, or READING_WAY_CHOSEN.
+    ReadingWay forced;
+    // The way of the moment once the trial is over; READING_WAY_CHOSEN while
+    // it lasts.
     ReadingWay way;
     u32 pieces_timed;
-    // Of each way, the fewest cycles per byte of a timed piece, in 1/1024.
-    u64 best_cycles[READING_WAY_COUNT];
+    // Of each way, the cycles per byte (in 1/1024) of its last pieces timed.
+    u64 recent_cycles[READING_WAY_COUNT][TALLY_CHOICE_RECENT];
     u32 ways_read;  // bits (1 << way), as AttemptReport.reading_ways_read
 };
 
@@ -54,5 +68,5 @@ void tally_choice_reset(TallyChoosingReader *reader, ReadingWay way);
 void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end);
 
 // Adds what the reader did to the report: the ways it read, and the way it
-// kept, if it kept one.
+// read in at the end, if its trial was over (or it was forced).
 void tally_choice_report(const TallyChoosingReader *reader, AttemptReport *report);
