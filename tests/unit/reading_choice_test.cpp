@@ -84,6 +84,12 @@ TEST(ReadingChoice, EachWayAndTheChoiceOnAMappedFile) {
         {"chosen past the trial", 40 * piece_bytes, 1, READING_WAY_CHOSEN, READING_CHOICE_BOTH, READING_CHOICE_BOTH},
         {"chosen past the trial, 3 workers", 120 * piece_bytes, 3, READING_WAY_CHOSEN, READING_CHOICE_BOTH,
          READING_CHOICE_BOTH},
+        // The smallest buffers, and past the first probes of the way not
+        // kept, whose pieces end off the stretches' ends.
+        {"chosen past the probes, the smallest buffers", 0, 1, READING_WAY_CHOSEN, READING_CHOICE_BOTH,
+         READING_CHOICE_BOTH},
+        {"chosen past the probes, the smallest buffers, 3 workers", 0, 3, READING_WAY_CHOSEN, READING_CHOICE_BOTH,
+         READING_CHOICE_BOTH},
         // Two pieces: one each way, and the trial not over.
         {"chosen, the file ends in the trial", 2 * piece_bytes - 100, 1, READING_WAY_CHOSEN, READING_CHOICE_BOTH, 0},
     };
@@ -92,14 +98,22 @@ TEST(ReadingChoice, EachWayAndTheChoiceOnAMappedFile) {
     for (const Attempt *attempt : reading_choice_attempts()) {
         for (const Case &test_case : cases) {
             SCOPED_TRACE(registry_label(attempt) + ", " + test_case.what);
-            std::string path = folder.file(std::to_string(test_case.bytes) + ".txt");
-            folder.write(std::to_string(test_case.bytes) + ".txt", reading_choice_lines(test_case.bytes));
+            // Bytes 0: the smallest buffers, and enough pieces of theirs for
+            // each worker to pass two probes.
+            u64 case_buffer_bytes = test_case.bytes ? buffer_bytes : 1;
+            u64 case_piece_bytes = test_case.bytes ? piece_bytes : TALLY_READER_MIN_BUFFER_BYTES * TALLY_CHOICE_PIECE_BUFFERS;
+            u64 bytes = test_case.bytes ? test_case.bytes
+                                        : test_case.workers * case_piece_bytes *
+                                              (TALLY_CHOICE_TRIAL_PIECES + 3 * TALLY_CHOICE_PROBE_EVERY);
+            std::string name = std::to_string(bytes) + ".txt";
+            std::string path = folder.file(name);
+            folder.write(name, reading_choice_lines(bytes));
             AttemptOptions options = {};
             options.workers = test_case.workers;
             // Chunks of a few pieces each, so that every worker gets claims
             // (the one-thread attempts read them in order).
-            options.chunk_bytes = 4 * piece_bytes;
-            options.buffer_bytes = buffer_bytes;
+            options.chunk_bytes = 4 * case_piece_bytes;
+            options.buffer_bytes = case_buffer_bytes;
             options.reading_way = test_case.way;
             AttemptReport report;
             EXPECT_EQ(reading_choice_run(arena, attempt, path, &options, &report), "");

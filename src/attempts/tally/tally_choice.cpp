@@ -16,6 +16,7 @@ void tally_choice_reset(TallyChoosingReader *reader, ReadingWay way) {
     reader->forced = way;
     reader->way = way;
     reader->pieces_timed = 0;
+    reader->since_probe = 0;
     for (u32 w = 0; w < READING_WAY_COUNT; w += 1) {
         for (u32 r = 0; r < TALLY_CHOICE_RECENT; r += 1) reader->recent_cycles[w][r] = ~0ull;
     }
@@ -66,14 +67,26 @@ static u64 tally_choice_recent_best(const TallyChoosingReader *reader, ReadingWa
     return best;
 }
 
-// The way of the next piece: alternately in the trial, then the way of the
-// moment, except for a probe of the other way now and then.
-static ReadingWay tally_choice_next_way(const TallyChoosingReader *reader) {
-    if (reader->pieces_timed < TALLY_CHOICE_TRIAL_PIECES) {
-        return reader->pieces_timed % 2 == 0 ? READING_WAY_IN_PLACE : READING_WAY_BY_OFFSET;
-    }
-    if (reader->pieces_timed % TALLY_CHOICE_PROBE_EVERY != 0) return reader->way;
-    return reader->way == READING_WAY_IN_PLACE ? READING_WAY_BY_OFFSET : READING_WAY_IN_PLACE;
+// Times the lines from `line` that start before `end` in the way given, and
+// keeps the cycles per byte among the way's recent ones.
+static u64 tally_choice_read_timed(TallyChoosingReader *reader, ReadingWay way, ChunkTable *table,
+                                   const MappedFile *file, u64 line, u64 end) {
+    u64 start = processor_timestamp_ordered();
+    u64 next = tally_choice_read(reader, way, table, file, line, end);
+    u64 cycles = processor_timestamp_ordered() - start;
+    // next is past line: the kernel folds at least the line that starts
+    // there, or finds none left in the file.
+    u64 *recent = reader->recent_cycles[way];
+    for (u32 r = TALLY_CHOICE_RECENT - 1; r > 0; r -= 1) recent[r] = recent[r - 1];
+    recent[0] = (cycles << 10) / (next - line);
+    // The trial's last piece chooses the first way, and every timed read
+    // after it may change it.
+    if (reader->pieces_timed + 1 < TALLY_CHOICE_TRIAL_PIECES) return next;
+    reader->way = tally_choice_recent_best(reader, READING_WAY_IN_PLACE) <=
+                          tally_choice_recent_best(reader, READING_WAY_BY_OFFSET)
+                      ? READING_WAY_IN_PLACE
+                      : READING_WAY_BY_OFFSET;
+    return next;
 }
 
 void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
@@ -81,24 +94,26 @@ void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const Map
     if (reader->forced != READING_WAY_CHOSEN) {
         if (line < end) tally_choice_read(reader, reader->forced, table, file, line, end);
     }
-    while (reader->forced == READING_WAY_CHOSEN && line < end) {
-        ReadingWay way = tally_choice_next_way(reader);
-        u64 start = processor_timestamp_ordered();
-        u64 next = tally_choice_read(reader, way, table, file, line, tally_choice_piece_end(reader, line, end));
-        u64 cycles = processor_timestamp_ordered() - start;
-        // next is past line: the kernel folds at least the line that starts
-        // there, or finds none left in the file.
-        u64 *recent = reader->recent_cycles[way];
-        for (u32 r = TALLY_CHOICE_RECENT - 1; r > 0; r -= 1) recent[r] = recent[r - 1];
-        recent[0] = (cycles << 10) / (next - line);
-        line = next;
+    // The trial: pieces alternately in place and by offset.
+    while (reader->forced == READING_WAY_CHOSEN && line < end && reader->pieces_timed < TALLY_CHOICE_TRIAL_PIECES) {
+        ReadingWay way = reader->pieces_timed % 2 == 0 ? READING_WAY_IN_PLACE : READING_WAY_BY_OFFSET;
+        line = tally_choice_read_timed(reader, way, table, file, line, tally_choice_piece_end(reader, line, end));
         reader->pieces_timed += 1;
-        if (reader->pieces_timed >= TALLY_CHOICE_TRIAL_PIECES) {
-            reader->way = tally_choice_recent_best(reader, READING_WAY_IN_PLACE) <=
-                                  tally_choice_recent_best(reader, READING_WAY_BY_OFFSET)
-                              ? READING_WAY_IN_PLACE
-                              : READING_WAY_BY_OFFSET;
+    }
+    // Then stretches in the way of the moment, each followed by a probe.
+    u64 stretch_bytes = reader->piece_bytes * TALLY_CHOICE_PROBE_EVERY;
+    while (reader->forced == READING_WAY_CHOSEN && line < end) {
+        if (reader->since_probe >= stretch_bytes) {
+            ReadingWay other = reader->way == READING_WAY_IN_PLACE ? READING_WAY_BY_OFFSET : READING_WAY_IN_PLACE;
+            line = tally_choice_read_timed(reader, other, table, file, line, tally_choice_piece_end(reader, line, end));
+            reader->since_probe = 0;
+            continue;
         }
+        u64 stretch_end = end - line > stretch_bytes - reader->since_probe ? line + stretch_bytes - reader->since_probe
+                                                                            : end;
+        u64 next = tally_choice_read_timed(reader, reader->way, table, file, line, stretch_end);
+        reader->since_probe += next - line;
+        line = next;
     }
     chunk_table_flush(table, file->view, file->size, begin, end);
 }

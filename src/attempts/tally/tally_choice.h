@@ -6,9 +6,9 @@
 // per page makes it slower than a copy by offset into a buffer that stays in
 // the core's cache (tally_reader.h). A process without root cannot see the
 // state, so each reader times its pieces with the time-stamp counter: its
-// first ones alternately in place and by offset, then most in the faster way
-// and one in TALLY_CHOICE_PROBE_EVERY the other way, and reads on in the way
-// that was faster of late. How fast a way reads moves along the file (in 4 KiB
+// first ones alternately in place and by offset, then stretches in the faster
+// way with a piece the other way between them, and reads on in the way that
+// was faster of late. How fast a way reads moves along the file (in 4 KiB
 // pages, the file's first MiBs were read by offset a fifth slower than its
 // later ones), so a choice made once at the start can be wrong for the rest.
 // Either way the kernel sees the same bytes at the same offsets and folds the
@@ -22,8 +22,11 @@
 enum : u32 {
     // Pieces at the start, alternately in place and by offset.
     TALLY_CHOICE_TRIAL_PIECES = 8,
-    // After them, one piece in this many goes the way not chosen.
-    TALLY_CHOICE_PROBE_EVERY = 16,
+    // After them, the way of the moment reads this many pieces' bytes in one
+    // timed stretch (or to the claim's end), then one piece goes the other
+    // way. With a probe in 32 pieces, Attempt 06 took 3% longer than the
+    // faster way alone on the full file in 4 KiB pages; in 128, no longer.
+    TALLY_CHOICE_PROBE_EVERY = 128,
     // Each way is judged by the fewest cycles per byte of its last pieces,
     // which one preempted piece does not move.
     TALLY_CHOICE_RECENT = 2,
@@ -49,7 +52,9 @@ struct TallyChoosingReader {
     // The way of the moment once the trial is over; READING_WAY_CHOSEN while
     // it lasts.
     ReadingWay way;
-    u32 pieces_timed;
+    u32 pieces_timed;  // of the trial
+    // Bytes read in the way of the moment since the last probe.
+    u64 since_probe;
     // Of each way, the cycles per byte (in 1/1024) of its last pieces timed.
     u64 recent_cycles[READING_WAY_COUNT][TALLY_CHOICE_RECENT];
     u32 ways_read;  // bits (1 << way), as AttemptReport.reading_ways_read
