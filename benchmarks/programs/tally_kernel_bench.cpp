@@ -7,9 +7,12 @@
 // of 64 MiB as Attempt 04 reads its pieces, which is the kernel's own cost; and
 // through a buffer of 256 KiB that each part of a piece is copied into first
 // (the tests' way of reading by offset, a copy from memory), as Attempts 04 and
-// 05 read, which adds the copy. No mapping, no page faults and no threads.
+// 05 read, which adds the copy; then the wide tally scan (Attempts 06 and 07)
+// in place. No mapping, no page faults and no threads.
 // Prints, per way, the best round of each kernel in ns per line and GB/s, and
-// whether every kernel's stations agree with the first kernel's.
+// whether every kernel's stations agree with the first kernel's: the wide
+// scan of the levels without a wider one is their tally kernel, so its line
+// holds the AVX-512 level's wide scan to the tally kernels.
 #include "attempts/attempt_04/attempt_04.h"
 #include "attempts/kernels/kernel_sets.h"
 #include "attempts/tally/tally_reader.h"
@@ -17,7 +20,7 @@
 #include "bench_chunk_checksum.h"
 #include "bench_kernel_levels.h"
 
-static BenchRound tally_bench_in_place(Arena *arena, const u8 *bytes, u64 size, u32 level) {
+static BenchRound tally_bench_pieces(Arena *arena, const u8 *bytes, u64 size, TallyKernelFunction *kernel) {
     ChunkTable table = chunk_table_create(arena, CHUNK_TABLE_FIRST_NAMES);
     chunk_table_clear(&table);
     tally_temperatures_make();
@@ -27,12 +30,21 @@ static BenchRound tally_bench_in_place(Arena *arena, const u8 *bytes, u64 size, 
     for (u64 line = 0; line < size;) {
         u64 begin = line;
         u64 end = size - line > ATTEMPT_04_PIECE_BYTES ? line + ATTEMPT_04_PIECE_BYTES : size;
-        line = KERNEL_SETS[level]->tally(&table, &whole, line, end);
+        line = kernel(&table, &whole, line, end);
         chunk_table_flush(&table, bytes, size, begin, end);
     }
     round.seconds = bench_now() - start;
     round.checksum = bench_chunk_checksum(&table, &round.lines);
     return round;
+}
+
+static BenchRound tally_bench_in_place(Arena *arena, const u8 *bytes, u64 size, u32 level) {
+    return tally_bench_pieces(arena, bytes, size, KERNEL_SETS[level]->tally);
+}
+
+// The wide tally scan, the same way.
+static BenchRound tally_bench_wide_in_place(Arena *arena, const u8 *bytes, u64 size, u32 level) {
+    return tally_bench_pieces(arena, bytes, size, KERNEL_SETS[level]->wide);
 }
 
 static BenchRound tally_bench_buffered(Arena *arena, const u8 *bytes, u64 size, u32 level) {
@@ -58,6 +70,7 @@ int main(int argc, char **argv) {
     static const BenchKernelWay ways[] = {
         {"one thread, in place, pieces of 64 MiB", tally_bench_in_place},
         {"one thread, pieces of 64 MiB copied into a buffer of 256 KiB part by part", tally_bench_buffered},
+        {"the wide tally scan: one thread, in place, pieces of 64 MiB", tally_bench_wide_in_place},
     };
     return bench_kernel_main_ways(argc, argv, ways, ARRAY_COUNT(ways));
 }

@@ -9,10 +9,16 @@ enum : u32 {
     CPUID_LEAF7_EBX_BMI1 = 1u << 3,
     CPUID_LEAF7_EBX_AVX2 = 1u << 5,
     CPUID_LEAF7_EBX_BMI2 = 1u << 8,
+    CPUID_LEAF7_EBX_AVX512F = 1u << 16,
+    CPUID_LEAF7_EBX_AVX512BW = 1u << 30,
+    CPUID_LEAF7_EBX_AVX512VL = 1u << 31,
 };
 
 // XCR0: the system saves and restores the SSE and the upper AVX register halves.
 static const u64 XCR0_SSE_AND_AVX_STATE = 0x6;
+// And the opmask registers, the upper halves of ZMM0 to ZMM15 and all of ZMM16
+// to ZMM31 (bits 5, 6 and 7).
+static const u64 XCR0_AVX512_STATE = XCR0_SSE_AND_AVX_STATE | 0xE0;
 
 u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, ProcessorXcr0Read *read_xcr0) {
     u32 features = 0;
@@ -21,9 +27,16 @@ u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, ProcessorXcr0Read *rea
     if (leaf7_ebx & CPUID_LEAF7_EBX_BMI2) features |= PROCESSOR_FEATURE_BMI2;
     // AVX2 instructions fault unless the system has enabled the AVX state, which
     // only XGETBV tells; a processor that has AVX2 is not enough.
-    bool avx_state = (leaf1_ecx & CPUID_LEAF1_ECX_OSXSAVE) && (leaf1_ecx & CPUID_LEAF1_ECX_AVX) &&
-                     (read_xcr0() & XCR0_SSE_AND_AVX_STATE) == XCR0_SSE_AND_AVX_STATE;
-    if (avx_state && (leaf7_ebx & CPUID_LEAF7_EBX_AVX2)) features |= PROCESSOR_FEATURE_AVX2;
+    u64 xcr0 = (leaf1_ecx & CPUID_LEAF1_ECX_OSXSAVE) && (leaf1_ecx & CPUID_LEAF1_ECX_AVX) ? read_xcr0() : 0;
+    if ((xcr0 & XCR0_SSE_AND_AVX_STATE) == XCR0_SSE_AND_AVX_STATE && (leaf7_ebx & CPUID_LEAF7_EBX_AVX2)) {
+        features |= PROCESSOR_FEATURE_AVX2;
+    }
+    // Likewise AVX-512 needs the system to save the mask and 512-bit state.
+    if ((xcr0 & XCR0_AVX512_STATE) == XCR0_AVX512_STATE) {
+        if (leaf7_ebx & CPUID_LEAF7_EBX_AVX512F) features |= PROCESSOR_FEATURE_AVX512F;
+        if (leaf7_ebx & CPUID_LEAF7_EBX_AVX512BW) features |= PROCESSOR_FEATURE_AVX512BW;
+        if (leaf7_ebx & CPUID_LEAF7_EBX_AVX512VL) features |= PROCESSOR_FEATURE_AVX512VL;
+    }
     return features;
 }
 

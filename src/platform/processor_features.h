@@ -10,6 +10,10 @@ enum : u32 {
     PROCESSOR_FEATURE_BMI1 = 1u << 1,
     PROCESSOR_FEATURE_BMI2 = 1u << 2,
     PROCESSOR_FEATURE_POPCNT = 1u << 3,
+    // Each with the system saving the 512-bit registers and the mask registers.
+    PROCESSOR_FEATURE_AVX512F = 1u << 4,
+    PROCESSOR_FEATURE_AVX512BW = 1u << 5,
+    PROCESSOR_FEATURE_AVX512VL = 1u << 6,
 };
 
 // The PROCESSOR_FEATURE_ bits that this processor and system support.
@@ -21,7 +25,7 @@ typedef u64 ProcessorXcr0Read();
 // The processor's features from the raw CPUID words, leaf 1 ECX and leaf 7 EBX,
 // and the system's XCR0 from `read_xcr0`, which is called only when leaf 1
 // reports OSXSAVE (without it XGETBV is an invalid instruction) and AVX
-// (without it no state needs asking about).
+// (without it no state needs asking about), and at most once.
 u32 processor_features_from(u32 leaf1_ecx, u32 leaf7_ebx, ProcessorXcr0Read *read_xcr0);
 
 enum : u32 { PROCESSOR_BRAND_SIZE = 48 };

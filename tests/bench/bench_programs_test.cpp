@@ -166,7 +166,7 @@ TEST(KernelBenches, FiguresAreOfEveryLineAndTheTimePrinted) {
     const Bench benches[] = {
         {"scan kernels", STATIONBENCH_SCAN_KERNEL_BENCH, 1},
         {"chunk kernels", STATIONBENCH_CHUNK_KERNEL_BENCH, 1},
-        {"tally kernels, in place and through a buffer", STATIONBENCH_TALLY_KERNEL_BENCH, 2},
+        {"tally kernels, in place and through a buffer, and the wide tally scans", STATIONBENCH_TALLY_KERNEL_BENCH, 3},
     };
     const uint64_t line_count = 40000;
     // A station whose mean lies halfway between two tenths, which the

@@ -4,6 +4,7 @@
 
 #include "attempts/frame/attempt_frame.h"
 #include "attempts/frame/result_line.h"
+#include "attempts/kernels/kernel_sets.h"
 #include "bench/attempt_registry.h"
 #include "memory/format.h"
 #include "platform/platform.h"
@@ -225,9 +226,9 @@ std::vector<std::string> differential_run(const std::string &input, const Differ
                         attempt_work_aggregate(arena, attempt->work, guarded.bytes, guarded.size, &options, &report);
                     std::string difference = differential_compare(&expected, &actual, attempt->adds_in_file_order);
                     if (!difference.empty()) differences.push_back(run_name() + difference);
-                    u32 forced_bit = options.kernel_level ? 1u << level : 0;
-                    if ((report.kernel_levels_ran & ~forced_bit) != 0) {
-                        differences.push_back(run_name() + "kernel levels other than the forced one ran (bits " +
+                    u32 forced_bits = options.kernel_level ? kernel_set_levels_marked(level) : 0;
+                    if ((report.kernel_levels_ran & ~forced_bits) != 0) {
+                        differences.push_back(run_name() + "kernel levels other than the forced one's ran (bits " +
                                               std::to_string(report.kernel_levels_ran) + ")");
                     }
                     u32 way_bit = 1u << options.reading_way;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "attempts/chunks/chunk_table.h"
+#include "attempts/kernels/kernel_sets.h"
 #include "differential_fixtures.h"
 #include "platform/platform.h"
 #include "registry_rows.h"
@@ -52,8 +53,16 @@ TEST(ChunkWorkers, ReadAgainInOrderOnlyWhenATableIsFull) {
                 StationMap map = attempt_work_aggregate(arena, attempt->work, (const u8 *)input.data(), input.size(),
                                                         &options, &report);
                 EXPECT_EQ(report.read_in_order_again, chunk_attempt_one_thread(attempt) ? 0u : test_case.read_again);
-                // The second reading is at the chunk kernels' level too.
-                EXPECT_EQ(report.kernel_levels_ran, 1u << level);
+                // The second reading is by the forced level's set too: its
+                // kernels alone ran, each marking the level it was compiled
+                // for (the forced level's own bit where the set is all its
+                // own), and its in-order scan among them when it read again.
+                u32 marked = kernel_set_levels_marked(level);
+                EXPECT_NE(report.kernel_levels_ran, 0u);
+                EXPECT_EQ(report.kernel_levels_ran & ~marked, 0u);
+                if (report.read_in_order_again != 0) {
+                    EXPECT_NE(report.kernel_levels_ran & (1u << KERNEL_SETS[level]->scan_level), 0u);
+                }
                 u32 kept = 0;
                 for (u32 i = 0; i < map.capacity; i += 1) kept += map.slots[i].name.count != 0;
                 EXPECT_EQ(kept, test_case.names < STATION_MAP_CAPACITY ? test_case.names : STATION_MAP_CAPACITY);

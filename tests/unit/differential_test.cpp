@@ -4,6 +4,7 @@
 // faults on any access.
 #include <gtest/gtest.h>
 
+#include "attempts/kernels/kernel_sets.h"
 #include "bench/attempt_registry.h"
 #include "differential.h"
 #include "differential_fixtures.h"
@@ -47,7 +48,7 @@ TEST(Differential, SeededRandomInputs) {
 }
 
 // Each attempt reports the kernel levels that scanned, so that forcing a
-// level is seen to run that level's kernel and no other, in every shape.
+// level is seen to run that level's kernels and no other, in every shape.
 TEST(Differential, EveryKernelThatRunsIsTheForcedOne) {
     Arena *arena = arena_create(1ull << 30, 1ull << 16, 32);
     const char bytes[] = "a;1.0\nb;2.0\n";
@@ -66,7 +67,15 @@ TEST(Differential, EveryKernelThatRunsIsTheForcedOne) {
                 ArenaScratch scratch = arena_scratch_begin(arena);
                 attempt_work_aggregate(arena, attempt->work, (const u8 *)bytes, sizeof(bytes) - 1, &options, &report);
                 arena_scratch_end(scratch);
-                EXPECT_EQ(report.kernel_levels_ran, attempt->runs_kernels ? 1u << level : 0u);
+                // Some kernel ran, and only those of the forced level's set,
+                // each marking the level it was compiled for: the forced
+                // level's own bit alone wherever the set is all its own.
+                if (attempt->runs_kernels) {
+                    EXPECT_NE(report.kernel_levels_ran, 0u);
+                    EXPECT_EQ(report.kernel_levels_ran & ~kernel_set_levels_marked(level), 0u);
+                } else {
+                    EXPECT_EQ(report.kernel_levels_ran, 0u);
+                }
                 EXPECT_EQ(report.read_in_order_again, 0u);
                 forced_runs += attempt->runs_kernels;
             }

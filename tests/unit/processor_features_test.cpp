@@ -31,6 +31,9 @@ TEST(ProcessorFeatures, FromTheCpuidWords) {
     const u32 popcnt = 1u << 23;
     const u32 avx2_bmi = (1u << 5) | (1u << 3) | (1u << 8);
     const u32 bmi = PROCESSOR_FEATURE_BMI1 | PROCESSOR_FEATURE_BMI2;
+    const u32 avx512_bits = (1u << 16) | (1u << 30) | (1u << 31);  // F, BW and VL
+    const u32 avx512 = PROCESSOR_FEATURE_AVX512F | PROCESSOR_FEATURE_AVX512BW | PROCESSOR_FEATURE_AVX512VL;
+    const u64 avx512_state = 0xE7;  // x87, SSE, AVX, opmask, ZMM0-15's upper halves, ZMM16-31
     const FeatureCase cases[] = {
         {"nothing", 0, 0, 0, 0, false},
         {"everything", osxsave | avx | popcnt, avx2_bmi, 0x7,
@@ -45,6 +48,24 @@ TEST(ProcessorFeatures, FromTheCpuidWords) {
         {"no AVX", osxsave, avx2_bmi, 0x7, bmi, false},
         {"AVX without AVX2", osxsave | avx, 0, 0x7, 0, true},
         {"POPCNT alone", popcnt, 0, 0, PROCESSOR_FEATURE_POPCNT, false},
+        {"AVX-512 with its state saved", osxsave | avx, avx2_bmi | avx512_bits, avx512_state,
+         PROCESSOR_FEATURE_AVX2 | bmi | avx512, true},
+        // Each of the three AVX-512 state components missing: the 512-bit
+        // instructions or the mask registers would fault, AVX2 still runs.
+        {"AVX-512 without the opmask state", osxsave | avx, avx2_bmi | avx512_bits, avx512_state & ~0x20ull,
+         PROCESSOR_FEATURE_AVX2 | bmi, true},
+        {"AVX-512 without the upper halves of ZMM0-15", osxsave | avx, avx2_bmi | avx512_bits,
+         avx512_state & ~0x40ull, PROCESSOR_FEATURE_AVX2 | bmi, true},
+        {"AVX-512 without ZMM16-31", osxsave | avx, avx2_bmi | avx512_bits, avx512_state & ~0x80ull,
+         PROCESSOR_FEATURE_AVX2 | bmi, true},
+        // The AVX-512 state saved but the AVX state not: nothing vector.
+        {"AVX-512 state without the AVX state", osxsave | avx, avx2_bmi | avx512_bits, 0xE3, bmi, true},
+        {"AVX-512 without OSXSAVE", avx, avx2_bmi | avx512_bits, avx512_state, bmi, false},
+        {"AVX-512 without AVX", osxsave, avx2_bmi | avx512_bits, avx512_state, bmi, false},
+        // Each feature on its own bit.
+        {"AVX-512F alone", osxsave | avx, 1u << 16, avx512_state, PROCESSOR_FEATURE_AVX512F, true},
+        {"AVX-512BW and VL without F", osxsave | avx, (1u << 30) | (1u << 31), avx512_state,
+         PROCESSOR_FEATURE_AVX512BW | PROCESSOR_FEATURE_AVX512VL, true},
     };
     for (const FeatureCase &test_case : cases) {
         SCOPED_TRACE(test_case.what);

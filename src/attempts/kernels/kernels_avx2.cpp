@@ -23,4 +23,6 @@ SIMD_TARGET u64 tally_kernel_avx2(ChunkTable *table, const TallyWindow *window, 
     return tally_kernel_body(table, window, start, end);
 }
 
-const KernelSet KERNEL_SET_AVX2 = {scan_kernel_avx2, chunk_kernel_avx2, tally_kernel_avx2};
+// No wider tally scan than the tally kernel at this level.
+const KernelSet KERNEL_SET_AVX2 = {scan_kernel_avx2,     chunk_kernel_avx2,   tally_kernel_avx2,   tally_kernel_avx2,
+                                   KERNEL_LEVEL_AVX2, KERNEL_LEVEL_AVX2, KERNEL_LEVEL_AVX2, KERNEL_LEVEL_AVX2};

@@ -23,4 +23,6 @@ u64 tally_kernel_baseline(ChunkTable *table, const TallyWindow *window, u64 star
     return tally_kernel_body(table, window, start, end);
 }
 
-const KernelSet KERNEL_SET_BASELINE = {scan_kernel_baseline, chunk_kernel_baseline, tally_kernel_baseline};
+// No wider tally scan than the tally kernel at this level.
+const KernelSet KERNEL_SET_BASELINE = {scan_kernel_baseline,     chunk_kernel_baseline,   tally_kernel_baseline,   tally_kernel_baseline,
+                                   KERNEL_LEVEL_BASELINE, KERNEL_LEVEL_BASELINE, KERNEL_LEVEL_BASELINE, KERNEL_LEVEL_BASELINE};

@@ -9,6 +9,8 @@
 #include "../../platform/base_types.h"
 
 enum : u32 {
+    // AVX-512 F, BW and VL with the AVX2 level's features.
+    KERNEL_LEVEL_AVX512,
     KERNEL_LEVEL_AVX2,
     // Needs nothing beyond baseline x86-64, so it runs everywhere.
     KERNEL_LEVEL_BASELINE,
