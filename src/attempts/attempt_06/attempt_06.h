@@ -1,9 +1,10 @@
 // Attempt 06: Attempt 04 with the reading that suits the page cache as it
 // holds the file (tally_choice.h). One thread reads the file in order, a piece
-// of 64 MiB at a time, by the tally kernel into one chunk table that keeps the
-// file's first 512 names; its first MiBs are timed in place and by offset, and
-// the faster way reads the rest. The means, and the second reading in order
-// where one is not certain, are Attempt 04's. It starts no thread.
+// of 64 MiB at a time, by the wide tally scan (kernel_sets.h) into one chunk
+// table that keeps the file's first 512 names; its pieces are timed in place
+// and by offset, and the faster way reads on. The means, and the second
+// reading in order where one is not certain, are Attempt 04's. It starts no
+// thread.
 #pragma once
 
 #include "../frame/attempt_frame.h"

@@ -1,8 +1,8 @@
 // Attempt 07: Attempt 05 with the reading that suits the page cache as it
 // holds the file (tally_choice.h). The chunk workers (chunk_workers.h) on every
 // processor that the process may run on claim chunks from a shared offset and
-// fold them by the tally kernel into tables of their own; each worker times
-// its first MiBs in place and by offset and reads the rest of its claims the
+// fold them by the wide tally scan (kernel_sets.h) into tables of their own;
+// each worker times its pieces in place and by offset and reads on in the
 // faster way. The merge, the means and the second reading in order are
 // Attempt 05's.
 #pragma once
