@@ -20,8 +20,12 @@
 #include "tally_reader.h"
 
 enum : u32 {
-    // Pieces at the start, alternately in place and by offset.
-    TALLY_CHOICE_TRIAL_PIECES = 8,
+    // Pieces at the start, alternately in place and by offset. On every
+    // processor, pieces in place in 4 KiB pages cost the more as the other
+    // workers fault and drop pages of the same mapping at once: with 8,
+    // Attempt 07 took a tenth longer than Attempt 05 on a file of 1.4 GB in
+    // that state, with 4 a thirtieth.
+    TALLY_CHOICE_TRIAL_PIECES = 4,
     // After them, the way of the moment reads this many pieces' bytes in one
     // timed stretch (or to the claim's end), then one piece goes the other
     // way. With a probe in 32 pieces, Attempt 06 took 3% longer than the
