@@ -111,8 +111,10 @@ TEST(ReadingChoice, EachWayAndTheChoiceOnAMappedFile) {
             AttemptOptions options = {};
             options.workers = test_case.workers;
             // Chunks of a few pieces each, so that every worker gets claims
-            // (the one-thread attempts read them in order).
-            options.chunk_bytes = 4 * case_piece_bytes;
+            // (the one-thread attempts read them in order); the file that
+            // ends in the trial in one claim of the attempt's own size, whose
+            // pieces are those of the file.
+            options.chunk_bytes = test_case.ways_kept == 0 ? 0 : 4 * case_piece_bytes;
             options.buffer_bytes = case_buffer_bytes;
             options.reading_way = test_case.way;
             AttemptReport report;

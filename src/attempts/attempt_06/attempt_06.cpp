@@ -26,7 +26,7 @@ static void *attempt_06_prepare(Arena *arena, const AttemptOptions *options) {
     attempt->way = options->reading_way;
     u64 buffer_bytes = options->buffer_bytes ? options->buffer_bytes : ATTEMPT_06_BUFFER_BYTES;
     attempt->reader = tally_choice_create(arena, KERNEL_SETS[attempt->workers->kernel_level]->wide, buffer_bytes,
-                                          attempt->way);
+                                          attempt->way, true);
     attempt->workers->attempt = attempt;
     return attempt;
 }

@@ -25,7 +25,7 @@ static void *attempt_07_prepare(Arena *arena, const AttemptOptions *options) {
     TallyKernelFunction *kernel = KERNEL_SETS[workers->kernel_level]->wide;
     attempt->readers = arena_push_array(arena, TallyChoosingReader, workers->worker_count);
     for (u32 w = 0; w < workers->worker_count; w += 1) {
-        attempt->readers[w] = tally_choice_create(arena, kernel, buffer_bytes, attempt->way);
+        attempt->readers[w] = tally_choice_create(arena, kernel, buffer_bytes, attempt->way, false);
     }
     workers->attempt = attempt;
     return attempt;

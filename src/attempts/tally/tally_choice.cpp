@@ -4,8 +4,10 @@
 #include "../../platform/processor.h"
 #include "../frame/line_rules.h"
 
-TallyChoosingReader tally_choice_create(Arena *arena, TallyKernelFunction *kernel, u64 buffer_bytes, ReadingWay way) {
+TallyChoosingReader tally_choice_create(Arena *arena, TallyKernelFunction *kernel, u64 buffer_bytes, ReadingWay way,
+                                        bool drop_each_piece) {
     TallyChoosingReader reader = {};
+    reader.drop_each_piece = drop_each_piece;
     reader.reader = tally_reader_create_with(arena, kernel, buffer_bytes);
     reader.piece_bytes = reader.reader.buffer_bytes * TALLY_CHOICE_PIECE_BUFFERS;
     tally_choice_reset(&reader, way);
@@ -31,7 +33,8 @@ static u64 tally_choice_read_in_place(TallyChoosingReader *reader, ChunkTable *t
                                       u64 line, u64 end) {
     TallyWindow window = {file->view, file->size, file->view, 0, file->size};
     u64 next = reader->reader.kernel(table, &window, line, end);
-    if (file->mapping != 0) {
+    reader->claim_read_in_place = true;
+    if (file->mapping != 0 && reader->drop_each_piece) {
         u64 page = platform_page_size();
         u64 first = line & ~(page - 1);
         u64 last = next & ~(page - 1);
@@ -91,6 +94,7 @@ static u64 tally_choice_read_timed(TallyChoosingReader *reader, ReadingWay way, 
 
 void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
     u64 line = input_line_start_from(file->view, file->size, begin, end);
+    reader->claim_read_in_place = false;
     if (reader->forced != READING_WAY_CHOSEN) {
         if (line < end) tally_choice_read(reader, reader->forced, table, file, line, end);
     }
@@ -114,6 +118,9 @@ void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const Map
         u64 next = tally_choice_read_timed(reader, reader->way, table, file, line, stretch_end);
         reader->since_probe += next - line;
         line = next;
+    }
+    if (reader->claim_read_in_place && !reader->drop_each_piece && file->mapping != 0) {
+        platform_mapping_drop(file->view + begin, end - begin);
     }
     chunk_table_flush(table, file->view, file->size, begin, end);
 }

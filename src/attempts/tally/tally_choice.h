@@ -51,6 +51,10 @@ enum : u64 {
 struct TallyChoosingReader {
     TallyReader reader;
     u64 piece_bytes;
+    // Whether pages read in place are dropped after each piece, or after the
+    // claim (tally_choice_create).
+    bool drop_each_piece;
+    bool claim_read_in_place;
     // A forced way, or READING_WAY_CHOSEN.
     ReadingWay forced;
     // The way of the moment once the trial is over; READING_WAY_CHOSEN while
@@ -65,8 +69,13 @@ struct TallyChoosingReader {
 };
 
 // The reader with its buffer from the arena, forced to a way unless `way` is
-// READING_WAY_CHOSEN.
-TallyChoosingReader tally_choice_create(Arena *arena, TallyKernelFunction *kernel, u64 buffer_bytes, ReadingWay way);
+// READING_WAY_CHOSEN. On one thread, the pages read in place are best dropped
+// after each piece, while the system's records of them are still in the
+// caches; beside other workers, once per claim, as Attempt 03 drops them,
+// since each drop interrupts every processor that runs the process's threads
+// to clear their address caches.
+TallyChoosingReader tally_choice_create(Arena *arena, TallyKernelFunction *kernel, u64 buffer_bytes, ReadingWay way,
+                                        bool drop_each_piece);
 
 // Back to the start of a trial (or to the forced way), for another run on the
 // same set-up.
