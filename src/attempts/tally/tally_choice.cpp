@@ -33,7 +33,7 @@ static u64 tally_choice_read_in_place(TallyChoosingReader *reader, ChunkTable *t
                                       u64 line, u64 end) {
     TallyWindow window = {file->view, file->size, file->view, 0, file->size};
     u64 next = reader->reader.kernel(table, &window, line, end);
-    reader->claim_read_in_place = true;
+    reader->claim_in_place_bytes += next - line;
     if (file->mapping != 0 && reader->drop_each_piece) {
         u64 page = platform_page_size();
         u64 first = line & ~(page - 1);
@@ -70,6 +70,14 @@ static u64 tally_choice_recent_best(const TallyChoosingReader *reader, ReadingWa
     return best;
 }
 
+// The way whose recent timings were the faster.
+static void tally_choice_choose(TallyChoosingReader *reader) {
+    reader->way = tally_choice_recent_best(reader, READING_WAY_IN_PLACE) <=
+                          tally_choice_recent_best(reader, READING_WAY_BY_OFFSET)
+                      ? READING_WAY_IN_PLACE
+                      : READING_WAY_BY_OFFSET;
+}
+
 // Times the lines from `line` that start before `end` in the way given, and
 // keeps the cycles per byte among the way's recent ones.
 static u64 tally_choice_read_timed(TallyChoosingReader *reader, ReadingWay way, ChunkTable *table,
@@ -84,17 +92,13 @@ static u64 tally_choice_read_timed(TallyChoosingReader *reader, ReadingWay way, 
     recent[0] = (cycles << 10) / (next - line);
     // The trial's last piece chooses the first way, and every timed read
     // after it may change it.
-    if (reader->pieces_timed + 1 < TALLY_CHOICE_TRIAL_PIECES) return next;
-    reader->way = tally_choice_recent_best(reader, READING_WAY_IN_PLACE) <=
-                          tally_choice_recent_best(reader, READING_WAY_BY_OFFSET)
-                      ? READING_WAY_IN_PLACE
-                      : READING_WAY_BY_OFFSET;
+    if (reader->pieces_timed + 1 >= TALLY_CHOICE_TRIAL_PIECES) tally_choice_choose(reader);
     return next;
 }
 
 void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const MappedFile *file, u64 begin, u64 end) {
     u64 line = input_line_start_from(file->view, file->size, begin, end);
-    reader->claim_read_in_place = false;
+    reader->claim_in_place_bytes = 0;
     if (reader->forced != READING_WAY_CHOSEN) {
         if (line < end) tally_choice_read(reader, reader->forced, table, file, line, end);
     }
@@ -119,8 +123,15 @@ void tally_choice_fold(TallyChoosingReader *reader, ChunkTable *table, const Map
         reader->since_probe += next - line;
         line = next;
     }
-    if (reader->claim_read_in_place && !reader->drop_each_piece && file->mapping != 0) {
+    if (reader->claim_in_place_bytes != 0 && !reader->drop_each_piece && file->mapping != 0) {
+        u64 start = processor_timestamp_ordered();
         platform_mapping_drop(file->view + begin, end - begin);
+        u64 cycles = processor_timestamp_ordered() - start;
+        // Reading in place costs its drop too, or the choice would favour it.
+        if (reader->forced == READING_WAY_CHOSEN) {
+            reader->recent_cycles[READING_WAY_IN_PLACE][0] += (cycles << 10) / reader->claim_in_place_bytes;
+            if (reader->way != READING_WAY_CHOSEN) tally_choice_choose(reader);
+        }
     }
     chunk_table_flush(table, file->view, file->size, begin, end);
 }

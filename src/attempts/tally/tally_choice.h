@@ -54,7 +54,9 @@ struct TallyChoosingReader {
     // Whether pages read in place are dropped after each piece, or after the
     // claim (tally_choice_create).
     bool drop_each_piece;
-    bool claim_read_in_place;
+    // Bytes of the claim read in place, whose drop at the claim's end is
+    // charged to the way's last timing.
+    u64 claim_in_place_bytes;
     // A forced way, or READING_WAY_CHOSEN.
     ReadingWay forced;
     // The way of the moment once the trial is over; READING_WAY_CHOSEN while
