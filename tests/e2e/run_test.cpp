@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -295,8 +293,7 @@ TEST(BenchmarkCommand, UnusableFileEndsAfterTheFirstWarmUpLine) {
 
 // Whether the process has ended (a zombie not yet waited for, or gone).
 static bool test_process_has_ended(int process) {
-    std::ifstream in("/proc/" + std::to_string(process) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat = tool_proc_file("/proc/" + std::to_string(process) + "/stat");
     size_t name_end = stat.rfind(')');
     return name_end == std::string::npos || name_end + 2 >= stat.size() || stat[name_end + 2] == 'Z';
 }
@@ -306,8 +303,7 @@ static bool test_process_has_ended(int process) {
 static bool test_file_mapped(int tool, const std::string &path) {
     std::string maps = "/proc/" + std::to_string(tool) + "/maps";
     for (int poll = 0; poll < 30000; poll += 1) {
-        std::ifstream in(maps);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text = tool_proc_file(maps);
         // Empty while the tool is still being started (its maps are
         // unreadable during exec) and once it has ended.
         if (text.empty() && test_process_has_ended(tool)) return false;

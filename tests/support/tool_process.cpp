@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -49,12 +50,12 @@ static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string
 }
 
 // Starts the program in the folder (the current one when empty), with standard
-// input from /dev/null and the output streams on the given descriptors, or on
+// input from the given descriptor, or /dev/null where it is -1, and the output streams on the given descriptors, or on
 // /dev/null where they are -1, with the options' limits and signal mask.
 // The program is command[0]; a program name, where given, stands in its place
 // as the first entry of the argument vector.
 static pid_t tool_start(const std::vector<std::string> &command, const std::string &folder, int out_fd,
-                        int err_fd, const ToolRunOptions &options = ToolRunOptions()) {
+                        int err_fd, const ToolRunOptions &options = ToolRunOptions(), int in_fd = -1) {
     std::vector<std::string> copies = command;
     if (options.program_name) copies[0] = options.program_name;
     std::vector<char *> argv;
@@ -67,7 +68,7 @@ static pid_t tool_start(const std::vector<std::string> &command, const std::stri
         // it, whatever this test program has set.
         signal(SIGPIPE, SIG_DFL);
         int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
+        dup2(in_fd < 0 ? null : in_fd, 0);
         dup2(out_fd < 0 ? null : out_fd, 1);
         dup2(err_fd < 0 ? null : err_fd, 2);
         if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
@@ -119,6 +120,17 @@ static SpawnResult tool_spawn(const std::vector<std::string> &command, const std
 
 // ---- the Windows program under Wine -------------------------------------------
 
+std::string tool_proc_file(const std::string &path) {
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof(buffer))) > 0) text.append(buffer, (size_t)got);
+    close(fd);
+    return text;
+}
+
 static const char *tool_wine_tool() { return getenv("STATIONBENCH_WINE_TOOL"); }
 
 static std::string tool_wine_path(const std::string &unix_path) { return "Z:" + unix_path; }
@@ -128,18 +140,93 @@ static void tool_spawn_quiet(const std::vector<std::string> &command) {
     waitpid(tool_start(command, "", -1, -1), &status, 0);
 }
 
+// The Wine server of the tests' prefix, -1 when none runs: the process of
+// that program whose working folder is the server's folder, which Wine names
+// after the prefix's device and inode.
+static int tool_wine_server_process() {
+    const char *prefix = getenv("WINEPREFIX");
+    const char *home = getenv("HOME");
+    std::string path = prefix ? prefix : std::string(home ? home : "") + "/.wine";
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return -1;
+    char name[64];
+    snprintf(name, sizeof(name), "/server-%llx-%llx", (unsigned long long)status.st_dev,
+             (unsigned long long)status.st_ino);
+    const std::string folder_end = name;
+    DIR *processes = opendir("/proc");
+    if (!processes) return -1;
+    int found = -1;
+    while (dirent *entry = readdir(processes)) {
+        if (atoi(entry->d_name) <= 0) continue;
+        std::string base = "/proc/" + std::string(entry->d_name);
+        char link[4096];
+        ssize_t size = readlink((base + "/exe").c_str(), link, sizeof(link) - 1);
+        if (size <= 0) continue;
+        std::string program(link, (size_t)size);
+        if (program.find("wineserver", program.rfind('/') + 1) == std::string::npos) continue;
+        size = readlink((base + "/cwd").c_str(), link, sizeof(link) - 1);
+        if (size <= 0) continue;
+        std::string folder(link, (size_t)size);
+        if (folder.size() >= folder_end.size() &&
+            folder.compare(folder.size() - folder_end.size(), folder_end.size(), folder_end) == 0) {
+            found = atoi(entry->d_name);
+        }
+    }
+    closedir(processes);
+    return found;
+}
+
+// The server that the session started with, -1 before it starts or when none
+// was found.
+static int tool_wine_session_server = -1;
+
 // The first Wine process of a session starts the Wine server and the system's
 // background services, and they inherit its standard streams: they would hold
 // the pipes of that run open until the session ends, and the run would wait for
 // them. A session started here, with its streams on /dev/null, serves all runs
 // and ends a while after the last.
+//
+// The server ends its session once no program of it has run for 10 seconds,
+// and a test may well spend that long between two runs on a loaded machine.
+// The next run would then start a new server with Wine's own shorter persistence
+// as the first program of a new session, its background services holding that
+// run's pipes, and any run that met such a server as it shut down would be ended
+// by it. A launcher that holds the session (--hold) runs until this test
+// program ends: it waits for the end of its standard input, a pipe whose other
+// end only this program holds, and the kernel closes it however the program ends.
 static void tool_wine_session_start(const char *wine, const char *launcher) {
     static bool started;
     if (started) return;
     started = true;
     const char *server = getenv("STATIONBENCH_WINESERVER");
     tool_spawn_quiet({server ? server : "wineserver", "-p10"});
+    int hold[2];
+    if (pipe2(hold, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return;
+    }
+    tool_start({wine, launcher, "--hold"}, "", -1, -1, ToolRunOptions(), hold[0]);
+    close(hold[0]);
     tool_spawn_quiet({wine, launcher});
+    tool_wine_session_server = tool_wine_server_process();
+}
+
+// What became of the session's server, for a launcher that failed: a server
+// that is stopped (a SIGINT, `wineserver -k`) ends each of its programs with
+// exit code 1, which ends the launcher before it reports, without a word.
+// A stopped server takes a few seconds to end after its programs.
+static std::string tool_wine_server_state() {
+    int now = tool_wine_server_process();
+    for (int poll = 0; poll < 1000 && now == tool_wine_session_server && now > 0; poll += 1) {
+        usleep(10000);
+        if (kill(now, 0) != 0) now = tool_wine_server_process();
+    }
+    std::string session = std::to_string(tool_wine_session_server);
+    if (now < 0) return "no Wine server runs now; the session's was process " + session;
+    if (now != tool_wine_session_server) {
+        return "the Wine server is process " + std::to_string(now) + " now; the session's was process " + session;
+    }
+    return "the session's Wine server, process " + session + ", still runs";
 }
 
 // The Linux process in which Wine runs the Windows program with exactly these
@@ -154,8 +241,7 @@ static int tool_wine_program_process(const std::vector<std::string> &command) {
         while (dirent *entry = readdir(processes)) {
             int process = atoi(entry->d_name);
             if (process <= 0) continue;
-            std::ifstream in("/proc/" + std::string(entry->d_name) + "/cmdline", std::ios::binary);
-            std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string line = tool_proc_file("/proc/" + std::string(entry->d_name) + "/cmdline");
             // Wine rewrites the arguments in place and pads them with NULs.
             while (line.size() > expected.size() && line.back() == '\0') line.pop_back();
             if (line == expected) found = process;
@@ -207,7 +293,8 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     *report = contents.str();
     unlink(report_path.c_str());
     if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
-        ADD_FAILURE() << "the launcher failed (wait status " << result.status << "): " << result.err;
+        ADD_FAILURE() << "the launcher failed (wait status " << result.status << "; " << tool_wine_server_state()
+                      << "): " << result.err;
     }
     return result;
 }
@@ -228,6 +315,13 @@ static ToolResult tool_wine_run(const std::vector<std::string> &arguments, const
     unsigned long code = strtoul(report.c_str(), &end, 10);
     result.exited = !report.empty() && end && *end == '\n';
     result.exit_code = result.exited ? (uint32_t)code : 0;
+    // The launcher reports an exit code for every run, even one that a test
+    // ended by force; without it the run's exit code is unknown, and checks of
+    // it would pass on the 0 above.
+    if (!result.exited) {
+        ADD_FAILURE() << "the launcher reported no exit code of the tool (report \"" << report << "\"; "
+                      << tool_wine_server_state() << ")";
+    }
     return result;
 }
 

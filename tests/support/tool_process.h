@@ -52,6 +52,10 @@ struct ToolRunOptions {
 ToolResult tool_run_with(const std::vector<std::string> &arguments, const std::string &folder,
                          const ToolRunOptions &options);
 
+// A file of /proc as far as it can be read: empty for a process that has gone,
+// and cut short when it goes while the file is read (where a stream would throw).
+std::string tool_proc_file(const std::string &path);
+
 // True when the runner drives the Windows tool.
 bool tool_is_windows();
 

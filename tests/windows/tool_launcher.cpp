@@ -7,6 +7,8 @@
 //                                                       the same, detached
 //   tool_launcher.exe REPORT-FILE --error-text CODE     FormatMessageA's text
 //   tool_launcher.exe REPORT-FILE --ansi-code-page      GetACP
+//   tool_launcher.exe --hold                            runs until its standard
+//                                                       input ends
 //
 // The tool's arguments are put together as the Linux backend puts them: as
 // they are where that makes one token of each, otherwise in double quotes as
@@ -128,7 +130,19 @@ static int launcher_run_tool(int argc, wchar_t **argv, int first, DWORD console_
     return launcher_report(argv[1], std::to_string(code) + "\n");
 }
 
+// Keeps the Wine session of the tests going while the test program that
+// started it runs, the end of standard input its end.
+static int launcher_hold() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(in, buffer, sizeof(buffer), &got, 0) && got > 0) {
+    }
+    return 0;
+}
+
 int wmain(int argc, wchar_t **argv) {
+    if (argc == 2 && wcscmp(argv[1], L"--hold") == 0) return launcher_hold();
     if (argc >= 4 && wcscmp(argv[2], L"--error-text") == 0) {
         return launcher_report(argv[1], launcher_error_text(wcstoul(argv[3], 0, 10)));
     }
