@@ -116,10 +116,10 @@ for mode in $modes; do
     if command -v gnuplot >/dev/null 2>&1; then
         png="$out/scaling-$mode.png"
         subtitle=$(printf '%s\n' "$after_state" |
-            sed -n 's/.*page cache: \([^ ]*\) of the file cached.*in large folios: \([^(]*[^ (]\).*/\1 of the file cached; in large folios: \2/p')
+            sed -n 's/.*page cache: \([^ ]*\) of the file cached.*in large folios: \([^ ]*\).*/\1 cached, \2 of it in large folios/p')
         "$repo/benchmarks/scaling_chart.sh" "$tsv" "$png" \
             "$measured_labels against the read limit on ${model:-this processor}: $((bytes / 1000000)) MB, median of $runs runs" \
-            "page cache: $(bench_page_cache_title "$mode"); after the runs: $subtitle"
+            "page cache: $(bench_page_cache_title "$mode"); after the runs $subtitle"
         echo "chart: $png"
     else
         echo "no gnuplot: no chart"
