@@ -184,6 +184,29 @@ PY
     grep -q "^  Attempt 02 - same result line as Attempt 01$" agreement.txt || fail "verify's lines: $(cat agreement.txt)"
 fi
 
+# A benchmark through the library: the harness's line of the state it set,
+# after the note, and that state beside the attempt's figure (the share in
+# large folios shows to root alone).
+file=$folder/measurements.txt
+bench_note="round 0: "
+harness=$(bench_benchmark state.json --attempts 1 --runs 2 --warmups 0 --page-cache small)
+case "$harness" in
+"round 0: Page cache small: dropped the cached pages of $file, then read it back with readahead off"*) ;;
+*) fail "the harness's line: $harness" ;;
+esac
+[ ! -e state.json.messages ] || fail "the benchmark's messages left behind"
+python3 "$report" attempts state.json attempts.tsv verify.txt 20000 "? / ?" 1 1 > state.txt
+grep -q "^Attempt 02 .*  100.0% / \(0.0%\|?\)  *yes " state.txt || fail "the state beside the figure: $(cat state.txt)"
+grep -q "page cache small" state.txt || fail "the state asked for: $(cat state.txt)"
+
+# The scripts that measure a cached file set its state in every benchmark
+# they run, through the library.
+for script in attempts.sh attempts_scaling.sh peers.sh reading_speed.sh; do
+    grep -q "^bench_page_cache_modes$" "$source/benchmarks/$script" || fail "$script takes no states"
+    ! grep -q '"$tool" benchmark' "$source/benchmarks/$script" || fail "$script runs a benchmark past the library"
+    [ "$(grep -c -e '--page-cache "$mode"' "$source/benchmarks/$script")" -eq 1 ] || fail "$script sets no state"
+done
+
 # The scripts take every attempt past Attempt 01 from the tool: none names one.
 named=$(grep -ln "Attempt 0[2-9]\|Attempt [1-9][0-9]" "$source"/benchmarks/*.sh "$source"/benchmarks/*.py \
     "$source"/benchmarks/peers/*.js || true)
