@@ -11,8 +11,8 @@ where callgrind cannot run the code (valgrind has no AVX-512).
         included), with their mnemonics, and per line when one pass of that
         range folds LINES lines.
 
-FUNCTION is the start of the demangled name as objdump -C prints it; its
-cold clone is left out. Branches
+FUNCTION is the function's name as objdump -C prints it, without its
+parameters; its cold clone is left out. Branches
 inside the range to code outside it (cold calls, fallbacks) count as one
 instruction each and what they reach does not count.
 """
@@ -30,10 +30,10 @@ def function_instructions(path, name):
     instructions, inside = [], False
     for text in dump.splitlines():
         if text.endswith(">:"):
-            label = text.split("<", 1)[1]
-            # The cold clone lies in another section, at addresses that
-            # overlap the function's own.
-            inside = label.startswith(name) and "[clone .cold]" not in label
+            label = text.split("<", 1)[1][:-2]
+            # The cold clone ("f.cold", "f(...) [clone .cold]") lies in another
+            # section, at addresses that overlap the function's own.
+            inside = label.split("(", 1)[0] == name and ".cold" not in label
             continue
         match = LINE.match(text) if inside else None
         if match:
@@ -46,7 +46,7 @@ def main(argv):
         sys.exit(__doc__)
     instructions = function_instructions(argv[1], argv[2])
     if not instructions:
-        sys.exit("no function whose name starts with " + argv[2])
+        sys.exit("no function " + argv[2])
     if len(argv) == 3:
         for address, mnemonic, operands in instructions:
             target = re.match(r"([0-9a-f]+) <", operands)
