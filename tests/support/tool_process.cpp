@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <stdio.h>
@@ -49,6 +50,8 @@ static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string
     }
 }
 
+static const char *tool_wine_tool() { return getenv("STATIONBENCH_WINE_TOOL"); }
+
 // Starts the program in the folder (the current one when empty), with standard
 // input from the given descriptor, or /dev/null where it is -1, and the output streams on the given descriptors, or on
 // /dev/null where they are -1, with the options' limits and signal mask.
@@ -81,6 +84,16 @@ static pid_t tool_start(const std::vector<std::string> &command, const std::stri
             rlimit limit = {options.address_space_limit, options.address_space_limit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
+        // Wine's loader (Debian's has no preloader to reserve its addresses
+        // first) maps Windows' shared user data at the fixed address
+        // 0x7ffe0000 once the C library's heap is made, and a loader whose
+        // heap the kernel placed there, anywhere in the gibibyte above the
+        // loader, ends with exit code 1 before any program code has run:
+        // about one start in two thousand, silent under WINEDEBUG=-all. Without
+        // randomization the heap starts right above the loader, far below that
+        // address, in every Wine process started from here and in those they
+        // start.
+        if (tool_wine_tool() && personality(personality(0xffffffff) | ADDR_NO_RANDOMIZE) < 0) _exit(127);
         sigset_t blocked;
         sigemptyset(&blocked);
         for (int blocked_signal : options.blocked_signals) sigaddset(&blocked, blocked_signal);
@@ -130,8 +143,6 @@ std::string tool_proc_file(const std::string &path) {
     close(fd);
     return text;
 }
-
-static const char *tool_wine_tool() { return getenv("STATIONBENCH_WINE_TOOL"); }
 
 static std::string tool_wine_path(const std::string &unix_path) { return "Z:" + unix_path; }
 
