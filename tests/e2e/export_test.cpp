@@ -394,7 +394,7 @@ TEST(BenchmarkExportEndToEnd, AStoppedBenchmarkLeavesTheEarlierExports) {
         stopped = kill(tool, tool_is_windows() ? SIGINT : SIGTERM) == 0;
         // Until the stop has taken them away, the benchmark waiting on its
         // output meanwhile. Under Wine the event's thread needs the Wine
-        // server, which on a loaded machine has kept it waiting 25 seconds.
+        // server, which on a loaded machine has kept it waiting 14 seconds.
         for (int poll = 0; poll < 120000 && made(false); poll += 1) usleep(1000);
         if (made(false)) kill(tool, SIGKILL);
     };

@@ -510,7 +510,7 @@ TEST(GenerateCommand, WindowsCtrlCLeavesTheEarlierFileAndNoPartialFile) {
         }
         // Never left to write its 13.8 GB, though its file size limit ends it
         // sooner. The event's thread needs the Wine server, which on a loaded
-        // machine has kept it waiting 25 seconds, as it keeps the tool's own
+        // machine has kept it waiting 14 seconds, as it keeps the tool's own
         // threads that each chunk starts.
         for (int poll = 0; poll < 120000 && kill(tool, 0) == 0; poll += 1) usleep(1000);
         kill(tool, SIGKILL);

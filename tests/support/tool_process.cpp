@@ -304,8 +304,14 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     *report = contents.str();
     unlink(report_path.c_str());
     if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
+        // The launcher's own failures say so and end with codes from 120;
+        // exit code 1 without a word is Wine's, whose error lines
+        // WINEDEBUG=-all keeps back.
+        const char *wine_own = WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1 && result.err.empty()
+                                   ? "; Wine ended it, and WINEDEBUG=err+all shows why"
+                                   : "";
         ADD_FAILURE() << "the launcher failed (wait status " << result.status << "; " << tool_wine_server_state()
-                      << "): " << result.err;
+                      << wine_own << "): " << result.err;
     }
     return result;
 }
