@@ -69,16 +69,45 @@ static std::string expected_line(GenerateDraw draw) {
     return text;
 }
 
+// A write buffer whose writes go down a pipe, for their bytes alone: a packet
+// socket needs each 128 KiB record in kernel memory at once, and on a machine
+// whose memory was full of page cache a send met ENOBUFS; a pipe takes the
+// bytes a page at a time, and a full pipe makes the write wait.
+struct PipedWrites {
+    int pipe_ends[2];
+    std::thread reader;
+    std::string text;
+    GenerateOutput output;
+
+    PipedWrites() {
+        if (pipe(pipe_ends) != 0) ADD_FAILURE() << "pipe";
+        reader = std::thread([this] {
+            std::vector<char> chunk(GENERATE_BUFFER_SIZE);
+            for (;;) {
+                ssize_t got = read(pipe_ends[0], chunk.data(), chunk.size());
+                if (got <= 0) break;
+                text.append(chunk.data(), (size_t)got);
+            }
+        });
+        output.file = (PlatformHandle)pipe_ends[1];
+        output.buffer = arena_push_array(test_arena(), u8, GENERATE_BUFFER_SIZE);
+        output.used = 0;
+    }
+    void finish() {
+        close(pipe_ends[1]);
+        reader.join();
+        close(pipe_ends[0]);
+    }
+};
+
 static std::string lines_written(u64 seed, u64 line_count) {
-    RecordedWrites writes;
+    PipedWrites writes;
     ConsoleCapture console;
     generator_state = seed;
     generate_lines(test_arena(), &writes.output, line_count);
     generate_output_flush(&writes.output);
     writes.finish();
-    std::string all;
-    for (const std::string &record : writes.records) all += record;
-    return all;
+    return writes.text;
 }
 
 // ---- draws ------------------------------------------------------------------
