@@ -393,8 +393,8 @@ TEST(BenchmarkExportEndToEnd, AStoppedBenchmarkLeavesTheEarlierExports) {
         usleep(500000);
         stopped = kill(tool, tool_is_windows() ? SIGINT : SIGTERM) == 0;
         // Until the stop has taken them away, the benchmark waiting on its
-        // output meanwhile. Under Wine the event's thread needs the Wine
-        // server, which on a loaded machine has kept it waiting 14 seconds.
+        // output meanwhile: most stops take milliseconds, but under Wine on a
+        // loaded machine one took more than 10 seconds.
         for (int poll = 0; poll < 120000 && made(false); poll += 1) usleep(1000);
         if (made(false)) kill(tool, SIGKILL);
     };

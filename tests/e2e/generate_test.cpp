@@ -509,9 +509,8 @@ TEST(GenerateCommand, WindowsCtrlCLeavesTheEarlierFileAndNoPartialFile) {
             EXPECT_EQ(kill(tool, SIGCONT), 0);
         }
         // Never left to write its 13.8 GB, though its file size limit ends it
-        // sooner. The event's thread needs the Wine server, which on a loaded
-        // machine has kept it waiting 14 seconds, as it keeps the tool's own
-        // threads that each chunk starts.
+        // sooner: most stops take milliseconds, but under Wine on a loaded
+        // machine one took more than 10 seconds.
         for (int poll = 0; poll < 120000 && kill(tool, 0) == 0; poll += 1) usleep(1000);
         kill(tool, SIGKILL);
     };
