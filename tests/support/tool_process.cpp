@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -240,25 +241,35 @@ static std::string tool_wine_server_state() {
     return "the session's Wine server, process " + session + ", still runs";
 }
 
-// The Linux process in which Wine runs the Windows program with exactly these
-// arguments, waited for up to 30 seconds while it starts; -1 when none is found.
-static int tool_wine_program_process(const std::vector<std::string> &command) {
+// The Linux processes in which Wine runs the Windows program with exactly these
+// arguments.
+static std::vector<int> tool_wine_program_processes(const std::vector<std::string> &command) {
     std::string expected;
     for (const std::string &argument : command) expected += argument + '\0';
+    std::vector<int> found;
+    DIR *processes = opendir("/proc");
+    if (!processes) return found;
+    while (dirent *entry = readdir(processes)) {
+        int process = atoi(entry->d_name);
+        if (process <= 0) continue;
+        std::string line = tool_proc_file("/proc/" + std::string(entry->d_name) + "/cmdline");
+        // Wine rewrites the arguments in place and pads them with NULs.
+        while (line.size() > expected.size() && line.back() == '\0') line.pop_back();
+        if (line == expected) found.push_back(process);
+    }
+    closedir(processes);
+    return found;
+}
+
+// The one of them that is not among the earlier ones, waited for up to 30
+// seconds while it starts; -1 when none is found. An earlier run with the same
+// arguments can still be ending: Wine has reported its end, and its Linux
+// process goes a second or two later.
+static int tool_wine_program_process(const std::vector<std::string> &command, const std::vector<int> &earlier) {
     for (int poll = 0; poll < 3000; poll += 1) {
-        DIR *processes = opendir("/proc");
-        if (!processes) return -1;
-        int found = -1;
-        while (dirent *entry = readdir(processes)) {
-            int process = atoi(entry->d_name);
-            if (process <= 0) continue;
-            std::string line = tool_proc_file("/proc/" + std::string(entry->d_name) + "/cmdline");
-            // Wine rewrites the arguments in place and pads them with NULs.
-            while (line.size() > expected.size() && line.back() == '\0') line.pop_back();
-            if (line == expected) found = process;
+        for (int process : tool_wine_program_processes(command)) {
+            if (std::find(earlier.begin(), earlier.end(), process) == earlier.end()) return process;
         }
-        closedir(processes);
-        if (found > 0) return found;
         usleep(10000);
     }
     return -1;
@@ -295,7 +306,10 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
         // The program's own process, not the launcher's.
         std::vector<std::string> program(arguments.begin(), arguments.end());
         if (!program.empty() && program[0] == "--without-console") program.erase(program.begin());
-        options.while_running = [program, while_running](int) { while_running(tool_wine_program_process(program)); };
+        std::vector<int> earlier = tool_wine_program_processes(program);
+        options.while_running = [program, earlier, while_running](int) {
+            while_running(tool_wine_program_process(program, earlier));
+        };
     }
     SpawnResult result = tool_spawn(command, folder, options);
     std::ifstream in(report_path, std::ios::binary);
