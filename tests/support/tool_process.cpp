@@ -90,7 +90,7 @@ static pid_t tool_start(const std::vector<std::string> &command, const std::stri
         // 0x7ffe0000 once the C library's heap is made, and a loader whose
         // heap the kernel placed there, anywhere in the gibibyte above the
         // loader, ends with exit code 1 before any program code has run:
-        // about one start in two thousand, silent under WINEDEBUG=-all. Without
+        // about one start in 2,500, silent under WINEDEBUG=-all. Without
         // randomization the heap starts right above the loader, far below that
         // address, in every Wine process started from here and in those they
         // start.
