@@ -1,4 +1,4 @@
-// stationbench_tally_kernel_bench [FILE [ROUNDS]]
+// stationbench_tally_kernel_bench [FILE [ROUNDS [LEVEL [WAY]]]]
 //
 // The tally kernels (Attempts 04 and 05) on bytes already in memory: FILE
 // (default measurements.txt here) is read into memory once, then the kernel of

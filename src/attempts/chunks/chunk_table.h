@@ -40,11 +40,12 @@ struct alignas(64) ChunkSlot {
     s64 running;
     // A reading outside [low_bound, low_bound + bound_span] goes to
     // chunk_fold_extreme: one unsigned compare. The bounds are the minimum's
-    // and maximum's readings, except that a zero one is narrowed by one, so
-    // that every zero reading goes there too: 0.0 and -0.0 are equal readings
-    // of different texts, and the first in the file decides. When both are
-    // zero the span, -2, is 0 instead: only low_bound itself, which is no
-    // reading, lies within.
+    // and maximum's readings narrowed by one, so that every reading equal to
+    // either goes there too and the first in the file keeps it, in whatever
+    // order the kernel folds the lines: 0.0 and -0.0 are equal readings of
+    // different texts, and equal readings of other texts are held at the
+    // first line's position. When both are equal the span, -2, is 0 instead:
+    // only low_bound itself, which is no reading, lies within.
     s64 low_bound;
     u64 bound_span;
     u64 taken;  // 0: the slot is free
@@ -85,8 +86,8 @@ ChunkTable chunk_table_create(Arena *arena, ChunkTableNames names);
 void chunk_table_clear(ChunkTable *table);
 
 // The bounds of a minimum and a maximum of `tenths`.
-static inline s64 chunk_min_bound(s64 tenths) { return chunk_reading(tenths) + (tenths == 0); }
-static inline s64 chunk_max_bound(s64 tenths) { return chunk_reading(tenths) - (tenths == 0); }
+static inline s64 chunk_min_bound(s64 tenths) { return chunk_reading(tenths) + 1; }
+static inline s64 chunk_max_bound(s64 tenths) { return chunk_reading(tenths) - 1; }
 static inline void chunk_slot_bound(ChunkSlot *slot, s64 min_tenths, s64 max_tenths) {
     s64 low = chunk_min_bound(min_tenths);
     s64 span = chunk_max_bound(max_tenths) - low;
