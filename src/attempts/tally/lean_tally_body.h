@@ -13,7 +13,7 @@
 // marks the group stopped), and after the group the tally kernel's own round
 // takes that line, parking the cursor as the tally kernel does. So a stopped
 // cursor's lines may fold in another order than in the tally kernel, which
-// the slots' bounds allow for (chunk_min_bound). The step itself is the tally
+// the table is told of (ChunkTable.any_fold_order). The step itself is the tally
 // step with its temperature entry found without reversing the key's bytes
 // (lean_temperatures.h) and its bit counts without the compiler's zeroing.
 #pragma once
@@ -115,6 +115,7 @@ static inline const u8 *lean_group_end(const u8 *start, const u8 *fast_end) {
 // parking and its draining, with the cursors' lines taken in groups.
 SIMD_TARGET static u64 lean_tally_body(ChunkTable *table, const TallyWindow *window, u64 start, u64 end) {
     table->kernel_levels_ran |= 1u << SIMD_LEVEL;
+    if (!table->any_fold_order) chunk_table_allow_any_fold_order(table);
     const u8 *bytes = window->bytes;
     TallySteps steps = {table,       table->slots,          bytes, window->view, window->size,
                         simd_byte_held(';'), simd_byte_held('\n')};
