@@ -80,11 +80,6 @@ static std::string kernel_sets_fold(Arena *arena, TallyKernelFunction *kernel, c
     chunk_table_clear(&table);
     // The same ways past the home slots for both kernels.
     table.seed = seed;
-    // Both tables in the bounds of any fold order, which the wide scans may
-    // ask for: then a table is the same whatever order a kernel folds in,
-    // while in the tally kernel's own bounds equal extremes other than zero
-    // keep the line folded first.
-    chunk_table_allow_any_fold_order(&table);
     std::vector<u8> copy(size + 64);
     u64 line = 0;
     while (line < size) {

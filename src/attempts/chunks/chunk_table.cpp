@@ -25,16 +25,6 @@ void chunk_table_clear(ChunkTable *table) {
     table->overflowed = 0;
     table->kernel_levels_ran = 0;
     table->probes = 0;
-    table->any_fold_order = 0;
-}
-
-void chunk_table_allow_any_fold_order(ChunkTable *table) {
-    table->any_fold_order = 1;
-    for (u32 i = 0; i < table->station_count; i += 1) {
-        u32 slot = table->occupied[i];
-        const ChunkStation *station = &table->stations[slot];
-        chunk_slot_bound(table, &table->slots[slot], station->min_tenths, station->max_tenths);
-    }
 }
 
 void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 value, u64 position) {
@@ -49,7 +39,7 @@ void chunk_fold_extreme(ChunkTable *table, ChunkSlot *slot, s64 tenths, f64 valu
         station->max = value;
         station->max_position = position;
     }
-    chunk_slot_bound(table, slot, station->min_tenths, station->max_tenths);
+    chunk_slot_bound(slot, station->min_tenths, station->max_tenths);
 }
 
 void chunk_fold_extreme_line(ChunkTable *table, ChunkSlot *slot, const u8 *view, const u8 *line, u64 name_length) {
@@ -84,7 +74,7 @@ bool chunk_table_add(ChunkTable *table, StringSlice name, s64 tenths, f64 value,
             for (u32 i = 0; i < STATION_KEY_BYTES; i += 1) slot->key[i] = key[i];
             slot->running = 0;
             slot->taken = 1;
-            chunk_slot_bound(table, slot, tenths, tenths);
+            chunk_slot_bound(slot, tenths, tenths);
             ChunkStation *station = &table->stations[slot_number];
             station->sum_tenths = tenths;
             station->count = 1;

@@ -42,10 +42,9 @@ struct alignas(64) ChunkSlot {
     // chunk_fold_extreme: one unsigned compare. The bounds are the minimum's
     // and maximum's readings, except that a zero one is narrowed by one, so
     // that every zero reading goes there too: 0.0 and -0.0 are equal readings
-    // of different texts, and the first in the file decides. In a table of
-    // any fold order (ChunkTable.any_fold_order) every bound is narrowed by
-    // one. When both are zero (or equal, there) the span, -2, is 0 instead:
-    // only low_bound itself, which is no reading, lies within.
+    // of different texts, and the first in the file decides. When both are
+    // zero the span, -2, is 0 instead: only low_bound itself, which is no
+    // reading, lies within.
     s64 low_bound;
     u64 bound_span;
     u64 taken;  // 0: the slot is free
@@ -76,15 +75,6 @@ struct ChunkTable {
     ChunkTableNames names;
     u32 overflowed;          // a name found no room
     u32 kernel_levels_ran;   // a bit (1 << level) for each kernel level that scanned into it
-    // Set by a kernel whose cursors fold their lines in an order that
-    // depends on more than the piece (the lean tally scan's groups): then
-    // every reading equal to a station's minimum or maximum goes to
-    // chunk_fold_extreme, which keeps the first line by position, so that the
-    // table is the same in any order. The other kernels' tables leave it
-    // clear: their order depends on the piece alone, and the narrowing would
-    // send about one line in a hundred of the generator's files to the rare
-    // path, against one in 2,500 without it.
-    u32 any_fold_order;
     u64 probes;              // slots that chunk_table_add has read, for the tests
     u64 seed;                // of the names' scattered ways (station_key_probe_next)
 };
@@ -94,25 +84,15 @@ struct ChunkTable {
 ChunkTable chunk_table_create(Arena *arena, ChunkTableNames names);
 void chunk_table_clear(ChunkTable *table);
 
-// The bounds of a minimum and a maximum of `tenths`, narrowed for zero, or
-// for every reading in a table of any fold order.
-static inline s64 chunk_min_bound(s64 tenths, u32 any_fold_order) {
-    return chunk_reading(tenths) + (tenths == 0 || any_fold_order);
-}
-static inline s64 chunk_max_bound(s64 tenths, u32 any_fold_order) {
-    return chunk_reading(tenths) - (tenths == 0 || any_fold_order);
-}
-static inline void chunk_slot_bound(const ChunkTable *table, ChunkSlot *slot, s64 min_tenths, s64 max_tenths) {
-    s64 low = chunk_min_bound(min_tenths, table->any_fold_order);
-    s64 span = chunk_max_bound(max_tenths, table->any_fold_order) - low;
+// The bounds of a minimum and a maximum of `tenths`.
+static inline s64 chunk_min_bound(s64 tenths) { return chunk_reading(tenths) + (tenths == 0); }
+static inline s64 chunk_max_bound(s64 tenths) { return chunk_reading(tenths) - (tenths == 0); }
+static inline void chunk_slot_bound(ChunkSlot *slot, s64 min_tenths, s64 max_tenths) {
+    s64 low = chunk_min_bound(min_tenths);
+    s64 span = chunk_max_bound(max_tenths) - low;
     slot->low_bound = low;
     slot->bound_span = span < 0 ? 0 : (u64)span;
 }
-
-// Makes the table one of any fold order (ChunkTable.any_fold_order), with the
-// bounds of the names it holds narrowed again; a kernel of that order calls
-// it before it folds into a table that is not yet.
-__attribute__((noinline, cold)) void chunk_table_allow_any_fold_order(ChunkTable *table);
 
 // A reading that may be a new minimum or maximum, `value` being the double
 // that Attempt 01 folds for its text. The kernel folds some lines ahead of

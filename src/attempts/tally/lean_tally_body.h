@@ -6,16 +6,17 @@
 //
 // The tally kernel checks every cursor against its end after every line, as
 // the next line's start is known only then; here the cursors take
-// LEAN_GROUP_ROUNDS lines each between two checks, while every cursor lies
-// more than LEAN_GROUP_BYTES before its end. A step in a group advances by at
-// most LEAN_LINE_BYTES: a line that is longer, or of a name that the cursor
-// may not claim, stops its cursor there (the step gives the line itself and
-// marks the group stopped), and after the group the tally kernel's own round
-// takes that line, parking the cursor as the tally kernel does. So a stopped
-// cursor's lines may fold in another order than in the tally kernel, which
-// the table is told of (ChunkTable.any_fold_order). The step itself is the tally
-// step with its temperature entry found without reversing the key's bytes
-// (lean_temperatures.h) and its bit counts without the compiler's zeroing.
+// LEAN_GROUP_ROUNDS rounds of one line each between two checks, while every
+// cursor lies more than LEAN_GROUP_BYTES before its end. A step in a group
+// advances by at most LEAN_LINE_BYTES: at a line that is longer, or of a name
+// that the cursor may not claim, the group stops (the step gives the line
+// itself and notes its cursor), and every later step of the group gives its
+// line unchanged. The tally kernel's own loop then goes on from that cursor's
+// step, taking that line and parking the cursor as the tally kernel does, so
+// the lines fold in the tally kernel's very order and the tables come out the
+// same. The step itself is the tally step with its temperature entry found
+// without reversing the key's bytes (lean_temperatures.h) and its bit counts
+// without the compiler's zeroing.
 #pragma once
 
 #include "../keys/lean_temperatures.h"
@@ -44,22 +45,23 @@ SIMD_TARGET static inline u64 lean_first(u64 bits) {
     }
 }
 
-// The line at `line` by Attempt 01's rules within a group, in the view: the
-// next line start, or the line itself, with *stopped set, when its line feed
-// lies LEAN_LINE_BYTES or more after it or it is of a name that the cursor
-// may not claim. The group keeps the window's LEAN_GROUP_BYTES from every
-// cursor in the window, so the search reads only there.
+// The line at `line` of cursor `cursor` (1 to 3; the first claims) by
+// Attempt 01's rules within a group, in the view: the next line start, or the
+// line itself, with *stopped set to the cursor, when its line feed lies
+// LEAN_LINE_BYTES or more after it or it is of a name that the cursor may not
+// claim. The group keeps the window's LEAN_GROUP_BYTES from every cursor in
+// the window, so the search reads only there.
 SIMD_TARGET __attribute__((noinline, cold)) static const u8 *lean_exact_step(const TallySteps &steps, u32 *stopped,
-                                                                              const u8 *line, bool claim) {
+                                                                              const u8 *line, u32 cursor) {
     u64 length = 0;
     while (length < LEAN_LINE_BYTES && line[length] != '\n') length += 1;
     if (length == LEAN_LINE_BYTES) {
-        *stopped = 1;
+        *stopped = cursor;
         return line;
     }
-    const u8 *next = tally_exact_step(steps, line, claim);
+    const u8 *next = tally_exact_step(steps, line, cursor == 1);
     if (next == TALLY_STEP_PARKED) {
-        *stopped = 1;
+        *stopped = cursor;
         return line;
     }
     return next;
@@ -69,26 +71,31 @@ SIMD_TARGET __attribute__((noinline, cold)) static const u8 *lean_exact_step(con
 // tally_other_slot takes it, stopping as lean_exact_step does.
 SIMD_TARGET __attribute__((noinline)) static const u8 *lean_other_slot(const TallySteps &steps, u32 *stopped,
                                                                        const u8 *line, u64 name_length, u64 line_feed,
-                                                                       bool claim) {
+                                                                       u32 cursor) {
     if (chunk_table_add_fast_line(steps.table, steps.bytes, line, name_length, line_feed, false)) {
         return line + line_feed + 1;
     }
-    return lean_exact_step(steps, stopped, line, claim);
+    return lean_exact_step(steps, stopped, line, cursor);
 }
 
-SIMD_TARGET static inline const TemperatureEntry *lean_temperature_entry(u64 key) {
-    if (SIMD_EXTRACT_BITS_FAST) return lean_temperature_at(simd_extract_bits(key, LEAN_TEMPERATURE_INDEX_BITS));
+// `index_bits` is LEAN_TEMPERATURE_INDEX_BITS, held in a register by the
+// caller: the compiler would otherwise make the constant again for each line.
+SIMD_TARGET static inline const TemperatureEntry *lean_temperature_entry(u64 key, u64 index_bits) {
+    if (SIMD_EXTRACT_BITS_FAST) return lean_temperature_at(simd_extract_bits(key, index_bits));
     return temperature_table_entry(chunk_temperatures.entries, key);
 }
 
-// One line as tally_step takes it, for a step within a group.
-SIMD_TARGET static inline const u8 *lean_step(const TallySteps &steps, u32 *stopped, const u8 *line, bool claim) {
+// One line of cursor `cursor` as tally_step takes it, for a step within a
+// group; after a stop, the line itself.
+SIMD_TARGET static inline const u8 *lean_step(const TallySteps &steps, u32 *stopped, u64 index_bits, const u8 *line,
+                                              u32 cursor) {
+    if (__builtin_expect(*stopped != 0, 0)) return line;
     SimdBytes bytes = simd_load(line);
     u64 semicolons = simd_match(bytes, steps.semicolon);
     u64 name_length = lean_first(semicolons);
     u64 line_feed = lean_first(simd_match(bytes, steps.line_feed));
     u64 key = simd_word_load(line + line_feed - 7) & chunk_temperature_key_mask(line_feed - name_length);
-    const TemperatureEntry *temperature = lean_temperature_entry(key);
+    const TemperatureEntry *temperature = lean_temperature_entry(key, index_bits);
     SimdBytes name_key = simd_keep(bytes, simd_mask_through(name_length & 31));
     u64 home = station_key_home_offset(simd_key_word(line, name_length, name_key), name_length);
     ChunkSlot *slot = (ChunkSlot *)((u8 *)steps.slots + home);
@@ -100,9 +107,9 @@ SIMD_TARGET static inline const u8 *lean_step(const TallySteps &steps, u32 *stop
             chunk_fold(steps.table, slot, reading, steps.bytes, line, name_length);
             return line + line_feed + 1;
         }
-        return lean_other_slot(steps, stopped, line, name_length, line_feed, claim);
+        return lean_other_slot(steps, stopped, line, name_length, line_feed, cursor);
     }
-    return lean_exact_step(steps, stopped, line, claim);
+    return lean_exact_step(steps, stopped, line, cursor);
 }
 
 // Where a cursor may start a group: LEAN_GROUP_BYTES before where its fast
@@ -115,7 +122,6 @@ static inline const u8 *lean_group_end(const u8 *start, const u8 *fast_end) {
 // parking and its draining, with the cursors' lines taken in groups.
 SIMD_TARGET static u64 lean_tally_body(ChunkTable *table, const TallyWindow *window, u64 start, u64 end) {
     table->kernel_levels_ran |= 1u << SIMD_LEVEL;
-    if (!table->any_fold_order) chunk_table_allow_any_fold_order(table);
     const u8 *bytes = window->bytes;
     TallySteps steps = {table,       table->slots,          bytes, window->view, window->size,
                         simd_byte_held(';'), simd_byte_held('\n')};
@@ -144,38 +150,54 @@ SIMD_TARGET static u64 lean_tally_body(ChunkTable *table, const TallyWindow *win
     const u8 *third_group_end = lean_group_end(third, third_fast_end);
     u64 parked_lines = TALLY_PARKED_LINES;
     u32 stopped = 0;
+    u64 index_bits = LEAN_TEMPERATURE_INDEX_BITS;
+    __asm__("" : "+r"(index_bits));
+    // The tally kernel's loop, with groups of rounds at the start of a round.
     while (first < first_fast_end && second < second_fast_end && third < third_fast_end) {
-        while (first < first_group_end && second < second_group_end && third < third_group_end) {
-            for (u64 round = 0; round < LEAN_GROUP_ROUNDS; round += 1) {
+        for (;;) {
+            while (first < first_group_end && second < second_group_end && third < third_group_end) {
+#pragma GCC unroll 8
+                for (u64 round = 0; round < LEAN_GROUP_ROUNDS; round += 1) {
+                    __builtin_prefetch(first + TALLY_PREFETCH_BYTES);
+                    __builtin_prefetch(second + TALLY_PREFETCH_BYTES);
+                    __builtin_prefetch(third + TALLY_PREFETCH_BYTES);
+                    first = lean_step(steps, &stopped, index_bits, first, 1);
+                    second = lean_step(steps, &stopped, index_bits, second, 2);
+                    third = lean_step(steps, &stopped, index_bits, third, 3);
+                }
+                if (__builtin_expect(stopped != 0, 0)) break;
+            }
+            // A round of the tally kernel's, from the cursor that stopped.
+            u32 from = stopped;
+            stopped = 0;
+            if (from <= 1) {
+                if (!(first < first_fast_end)) break;
                 __builtin_prefetch(first + TALLY_PREFETCH_BYTES);
                 __builtin_prefetch(second + TALLY_PREFETCH_BYTES);
                 __builtin_prefetch(third + TALLY_PREFETCH_BYTES);
-                first = lean_step(steps, &stopped, first, true);
-                second = lean_step(steps, &stopped, second, false);
-                third = lean_step(steps, &stopped, third, false);
-            }
-            if (__builtin_expect(stopped, 0)) break;
-        }
-        stopped = 0;
-        // One round the tally kernel's way: a cursor that stopped takes its
-        // line now, and one that may not claim it parks, the first going on
-        // alone for a while as in the tally kernel.
-        if (!(first < first_fast_end && second < second_fast_end && third < third_fast_end)) break;
-        first = tally_step(steps, first, true);
-        const u8 *next = tally_step(steps, second, false);
-        bool parked = next == TALLY_STEP_PARKED;
-        if (!parked) {
-            second = next;
-            next = tally_step(steps, third, false);
-            parked = next == TALLY_STEP_PARKED;
-            if (!parked) third = next;
-        }
-        if (parked) {
-            for (u64 line = 0; line < parked_lines && first < first_fast_end; line += 1) {
                 first = tally_step(steps, first, true);
             }
-            parked_lines *= 2;
+            // A parked step gives TALLY_STEP_PARKED, past every end.
+            const u8 *next;
+            if (from <= 2) {
+                next = tally_step(steps, second, false);
+                if (__builtin_expect(next >= second_fast_end, 0)) {
+                    if (next != TALLY_STEP_PARKED) second = next;
+                    break;
+                }
+                second = next;
+            }
+            next = tally_step(steps, third, false);
+            if (__builtin_expect(next >= third_fast_end, 0)) {
+                if (next != TALLY_STEP_PARKED) third = next;
+                break;
+            }
+            third = next;
         }
+        for (u64 line = 0; line < parked_lines && first < first_fast_end; line += 1) {
+            first = tally_step(steps, first, true);
+        }
+        parked_lines *= 2;
     }
     // A third's lines run into the next third's first line, or, when the next
     // third has no line start, beyond it: the line start after the piece is
