@@ -47,13 +47,15 @@ SIMD_TARGET static inline u64 lean_first(u64 bits) {
 
 // The line at `line` of cursor `cursor` (1 to 3; the first claims) by
 // Attempt 01's rules within a group, in the view: the next line start, or the
-// line itself, with *stopped set to the cursor, when its line feed lies
-// LEAN_LINE_BYTES or more after it or it is of a name that the cursor may not
-// claim. The group keeps the window's LEAN_GROUP_BYTES from every cursor in
-// the window, so the search reads only there.
+// line itself, with *stopped set to the cursor, when the line feed that ends
+// it (the first after its ";": a name may hold line feeds) lies
+// LEAN_LINE_BYTES or more after it, or it is of a name that the cursor may
+// not claim. The group keeps the window's LEAN_GROUP_BYTES from every cursor
+// in the window, so the search reads only there.
 SIMD_TARGET __attribute__((noinline, cold)) static const u8 *lean_exact_step(const TallySteps &steps, u32 *stopped,
                                                                               const u8 *line, u32 cursor) {
     u64 length = 0;
+    while (length < LEAN_LINE_BYTES && line[length] != ';') length += 1;
     while (length < LEAN_LINE_BYTES && line[length] != '\n') length += 1;
     if (length == LEAN_LINE_BYTES) {
         *stopped = cursor;
