@@ -9,7 +9,6 @@ enum : u32 { SIMD_LEVEL = KERNEL_LEVEL_BASELINE };
 #include "../chunks/chunk_kernel_body.h"
 #include "../scan/scan_kernel_body.h"
 #include "../tally/tally_kernel_body.h"
-#include "../tally/lean_tally_body.h"
 #include "kernel_sets.h"
 
 u64 scan_kernel_baseline(StationIndex *index, const u8 *view, u64 size, u64 start, u64 end) {
@@ -24,9 +23,6 @@ u64 tally_kernel_baseline(ChunkTable *table, const TallyWindow *window, u64 star
     return tally_kernel_body(table, window, start, end);
 }
 
-u64 lean_kernel_baseline(ChunkTable *table, const TallyWindow *window, u64 start, u64 end) {
-    return lean_tally_body(table, window, start, end);
-}
-
-const KernelSet KERNEL_SET_BASELINE = {scan_kernel_baseline,     chunk_kernel_baseline,   tally_kernel_baseline,   lean_kernel_baseline,
+// No wider tally scan than the tally kernel at this level.
+const KernelSet KERNEL_SET_BASELINE = {scan_kernel_baseline,     chunk_kernel_baseline,   tally_kernel_baseline,   tally_kernel_baseline,
                                    KERNEL_LEVEL_BASELINE, KERNEL_LEVEL_BASELINE, KERNEL_LEVEL_BASELINE, KERNEL_LEVEL_BASELINE};

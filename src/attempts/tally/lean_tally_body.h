@@ -1,8 +1,9 @@
-// The lean tally scan, the wide member of the kernel sets (kernel_sets.h) at
-// the levels whose vectors take one line at a time: the tally kernel's three
-// thirds, cursors and parking (tally_kernel_body.h), with fewer instructions
-// per line. A level's file includes its simd_*.h and tally_kernel_body.h
-// before this one.
+// The lean tally scan, the wide member of the AVX2 level's kernel set
+// (kernel_sets.h): the tally kernel's three thirds, cursors and parking
+// (tally_kernel_body.h), with fewer instructions per line. Written against
+// the primitives of any level (compiled at the baseline it ran 5% slower than
+// the baseline's tally kernel, which stays that level's wide member). A
+// level's file includes its simd_*.h and tally_kernel_body.h before this one.
 //
 // The tally kernel checks every cursor against its end after every line, as
 // the next line's start is known only then; here the cursors take
