@@ -15,8 +15,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The test programs run under Wine.
+# The test programs run under Wine, without address space randomization where
+# setarch is found: a randomized heap of Wine's loader may lie on the fixed
+# address of Windows' shared user data, and Wine then ends at its start with
+# exit code 1 (doc/testing.md).
 find_program(STATIONBENCH_WINE NAMES wine wine64)
-if(STATIONBENCH_WINE)
+find_program(STATIONBENCH_SETARCH NAMES setarch)
+if(STATIONBENCH_WINE AND STATIONBENCH_SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${STATIONBENCH_SETARCH} -R ${STATIONBENCH_WINE})
+elseif(STATIONBENCH_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${STATIONBENCH_WINE})
 endif()

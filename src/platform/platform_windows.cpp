@@ -147,13 +147,20 @@ static void windows_discard_take() {
 }
 
 // Runs on a thread of its own that the system starts for the event, and ends
-// the process as Windows' own handler does, with STATUS_CONTROL_C_EXIT for
-// every event: Wine's own handler would end it with 0, as though the command
-// had finished.
+// the process with STATUS_CONTROL_C_EXIT for every event, as Windows' own
+// handler does: Wine's own handler would end it with 0, as though the command
+// had finished. It ends it by TerminateProcess, not ExitProcess: the workers are
+// still running, and under Wine an ExitProcess that went on to the libraries'
+// detach while a worker was starting a thread let that worker find the
+// server's socket gone, and print "wine client error:...: sendmsg: Socket
+// operation on non-socket" (2 stops of a generate in 40; none in 40 with
+// TerminateProcess). Nothing of the process needs its libraries' detach: the
+// partial file is marked for deletion first, and the system deletes it as it
+// closes the process's handles.
 static BOOL WINAPI windows_console_control(DWORD event) {
     (void)event;
     windows_discard_take();
-    ExitProcess(STATUS_CONTROL_C_EXIT);
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
 }
 

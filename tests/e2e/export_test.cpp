@@ -392,8 +392,10 @@ TEST(BenchmarkExportEndToEnd, AStoppedBenchmarkLeavesTheEarlierExports) {
         // would still have to leave the same.
         usleep(500000);
         stopped = kill(tool, tool_is_windows() ? SIGINT : SIGTERM) == 0;
-        // Until the stop has taken them away.
-        for (int poll = 0; poll < 10000 && made(false); poll += 1) usleep(1000);
+        // Until the stop has taken them away, the benchmark waiting on its
+        // output meanwhile: most stops take milliseconds, but under Wine on a
+        // loaded machine one took more than 10 seconds.
+        for (int poll = 0; poll < 120000 && made(false); poll += 1) usleep(1000);
         if (made(false)) kill(tool, SIGKILL);
     };
     ToolResult result = tool_run_with({"benchmark", "--file", "in.txt", "--attempts", "0", "--warmups", "0", "--runs",

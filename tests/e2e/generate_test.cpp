@@ -473,7 +473,10 @@ TEST(GenerateCommand, WhileOneRunsARunReadsTheEarlierFileAndASecondIsRefused) {
 // file has lines: a run meanwhile reads the earlier file and a second
 // generate is refused (a sharing violation); the console event then takes the
 // partial file away. Under Wine a SIGINT to the program's process is the
-// event.
+// event. The tool is held still (SIGSTOP) while the other two run, its file
+// open: they take seconds under load, and the tool would meanwhile write past
+// the file size limit, whose SIGXFSZ ends it as kill -9 would, with exit code
+// 0 and the partial file left.
 TEST(GenerateCommand, WindowsCtrlCLeavesTheEarlierFileAndNoPartialFile) {
     if (!tool_is_windows()) GTEST_SKIP() << "the Linux stops are above";
     TempFolder folder;
@@ -492,16 +495,23 @@ TEST(GenerateCommand, WindowsCtrlCLeavesTheEarlierFileAndNoPartialFile) {
         };
         for (int poll = 0; poll < 30000 && !has_lines(); poll += 1) usleep(1000);
         if (has_lines()) {
+            EXPECT_EQ(kill(tool, SIGSTOP), 0);
             ToolResult run = tool_run({"run"}, folder.path);
             EXPECT_EQ(run.exit_code, 0u);
             EXPECT_NE(run.out.find(EARLIER_RESULT), std::string::npos) << run.out;
             ToolResult second = tool_run({"generate"}, folder.path);
             EXPECT_EQ(second.out, "");
             EXPECT_EQ(second.exit_code, 32u);
+            std::error_code missing;
+            EXPECT_LT(std::filesystem::file_size(partial, missing), options.file_size_limit / 2)
+                << "the tool wrote on while held";
             stopped = kill(tool, SIGINT) == 0;
+            EXPECT_EQ(kill(tool, SIGCONT), 0);
         }
-        // Never left to write its 13.8 GB.
-        for (int poll = 0; poll < 10000 && kill(tool, 0) == 0; poll += 1) usleep(1000);
+        // Never left to write its 13.8 GB, though its file size limit ends it
+        // sooner: most stops take milliseconds, but under Wine on a loaded
+        // machine one took more than 10 seconds.
+        for (int poll = 0; poll < 120000 && kill(tool, 0) == 0; poll += 1) usleep(1000);
         kill(tool, SIGKILL);
     };
     ToolResult result = tool_run_with({"generate"}, folder.path, options);

@@ -13,16 +13,9 @@ set -eu
 
 tool=$1
 source=$2
-mkdir -p "$3"
-folder=$(mktemp -d "$3/bench-scripts.XXXXXX")
-trap 'rm -rf "$folder"' EXIT
-cd "$folder"
+. "$(dirname "$0")/script_test_lib.sh"
+script_test_enter "$3" bench-scripts
 report="$source/benchmarks/bench_report.py"
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
 
 "$tool" generate --lines 20000 --state 1 >/dev/null
 "$tool" benchmark --attempts 1,0 --runs 7 --warmups 0 --order interleaved --export-json a.json >/dev/null

@@ -11,15 +11,8 @@ set -eu
 
 tool=$1
 source=$2
-mkdir -p "$3"
-folder=$(mktemp -d "$3/export-scripts.XXXXXX")
-trap 'rm -rf "$folder"' EXIT
-cd "$folder"
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/script_test_lib.sh"
+script_test_enter "$3" export-scripts
 
 "$tool" generate --lines 20000 --state 1 >/dev/null
 "$tool" benchmark --attempts 0,1 --runs 5 --warmups 0 --export-json a.json --export-csv a.csv >/dev/null

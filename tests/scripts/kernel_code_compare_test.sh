@@ -10,15 +10,8 @@ set -eu
 
 compiler=$1
 compare="$2/benchmarks/kernel_code_compare.py"
-mkdir -p "$3"
-folder=$(mktemp -d "$3/kernel-code-compare.XXXXXX")
-trap 'rm -rf "$folder"' EXIT
-cd "$folder"
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/script_test_lib.sh"
+script_test_enter "$3" kernel-code-compare
 
 cat > scale.cpp <<'CPP'
 double scale(double x) { return x * 1.25 + 3.5; }

@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <stdio.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -49,6 +51,8 @@ static void tool_read_both(int out_fd, int err_fd, std::string *out, std::string
     }
 }
 
+static const char *tool_wine_tool() { return getenv("STATIONBENCH_WINE_TOOL"); }
+
 // Starts the program in the folder (the current one when empty), with standard
 // input from the given descriptor, or /dev/null where it is -1, and the output streams on the given descriptors, or on
 // /dev/null where they are -1, with the options' limits and signal mask.
@@ -81,6 +85,16 @@ static pid_t tool_start(const std::vector<std::string> &command, const std::stri
             rlimit limit = {options.address_space_limit, options.address_space_limit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         }
+        // Wine's loader (Debian's has no preloader to reserve its addresses
+        // first) maps Windows' shared user data at the fixed address
+        // 0x7ffe0000 once the C library's heap is made, and a loader whose
+        // heap the kernel placed there, anywhere in the gibibyte above the
+        // loader, ends with exit code 1 before any program code has run:
+        // about one start in 2,500, silent under WINEDEBUG=-all. Without
+        // randomization the heap starts right above the loader, far below that
+        // address, in every Wine process started from here and in those they
+        // start.
+        if (tool_wine_tool() && personality(personality(0xffffffff) | ADDR_NO_RANDOMIZE) < 0) _exit(127);
         sigset_t blocked;
         sigemptyset(&blocked);
         for (int blocked_signal : options.blocked_signals) sigaddset(&blocked, blocked_signal);
@@ -130,8 +144,6 @@ std::string tool_proc_file(const std::string &path) {
     close(fd);
     return text;
 }
-
-static const char *tool_wine_tool() { return getenv("STATIONBENCH_WINE_TOOL"); }
 
 static std::string tool_wine_path(const std::string &unix_path) { return "Z:" + unix_path; }
 
@@ -229,25 +241,35 @@ static std::string tool_wine_server_state() {
     return "the session's Wine server, process " + session + ", still runs";
 }
 
-// The Linux process in which Wine runs the Windows program with exactly these
-// arguments, waited for up to 30 seconds while it starts; -1 when none is found.
-static int tool_wine_program_process(const std::vector<std::string> &command) {
+// The Linux processes in which Wine runs the Windows program with exactly these
+// arguments.
+static std::vector<int> tool_wine_program_processes(const std::vector<std::string> &command) {
     std::string expected;
     for (const std::string &argument : command) expected += argument + '\0';
+    std::vector<int> found;
+    DIR *processes = opendir("/proc");
+    if (!processes) return found;
+    while (dirent *entry = readdir(processes)) {
+        int process = atoi(entry->d_name);
+        if (process <= 0) continue;
+        std::string line = tool_proc_file("/proc/" + std::string(entry->d_name) + "/cmdline");
+        // Wine rewrites the arguments in place and pads them with NULs.
+        while (line.size() > expected.size() && line.back() == '\0') line.pop_back();
+        if (line == expected) found.push_back(process);
+    }
+    closedir(processes);
+    return found;
+}
+
+// The one of them that is not among the earlier ones, waited for up to 30
+// seconds while it starts; -1 when none is found. An earlier run with the same
+// arguments can still be ending: Wine has reported its end, and its Linux
+// process goes a second or two later.
+static int tool_wine_program_process(const std::vector<std::string> &command, const std::vector<int> &earlier) {
     for (int poll = 0; poll < 3000; poll += 1) {
-        DIR *processes = opendir("/proc");
-        if (!processes) return -1;
-        int found = -1;
-        while (dirent *entry = readdir(processes)) {
-            int process = atoi(entry->d_name);
-            if (process <= 0) continue;
-            std::string line = tool_proc_file("/proc/" + std::string(entry->d_name) + "/cmdline");
-            // Wine rewrites the arguments in place and pads them with NULs.
-            while (line.size() > expected.size() && line.back() == '\0') line.pop_back();
-            if (line == expected) found = process;
+        for (int process : tool_wine_program_processes(command)) {
+            if (std::find(earlier.begin(), earlier.end(), process) == earlier.end()) return process;
         }
-        closedir(processes);
-        if (found > 0) return found;
         usleep(10000);
     }
     return -1;
@@ -284,7 +306,10 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
         // The program's own process, not the launcher's.
         std::vector<std::string> program(arguments.begin(), arguments.end());
         if (!program.empty() && program[0] == "--without-console") program.erase(program.begin());
-        options.while_running = [program, while_running](int) { while_running(tool_wine_program_process(program)); };
+        std::vector<int> earlier = tool_wine_program_processes(program);
+        options.while_running = [program, earlier, while_running](int) {
+            while_running(tool_wine_program_process(program, earlier));
+        };
     }
     SpawnResult result = tool_spawn(command, folder, options);
     std::ifstream in(report_path, std::ios::binary);
@@ -293,8 +318,14 @@ static SpawnResult tool_wine_launch(const std::vector<std::string> &arguments, c
     *report = contents.str();
     unlink(report_path.c_str());
     if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
+        // The launcher's own failures say so and end with codes from 120;
+        // exit code 1 without a word is Wine's, whose error lines
+        // WINEDEBUG=-all keeps back.
+        const char *wine_own = WIFEXITED(result.status) && WEXITSTATUS(result.status) == 1 && result.err.empty()
+                                   ? "; Wine ended it, and WINEDEBUG=err+all shows why"
+                                   : "";
         ADD_FAILURE() << "the launcher failed (wait status " << result.status << "; " << tool_wine_server_state()
-                      << "): " << result.err;
+                      << wine_own << "): " << result.err;
     }
     return result;
 }

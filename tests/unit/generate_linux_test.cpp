@@ -31,36 +31,6 @@ static Arena *test_arena() {
     return arena;
 }
 
-// A write buffer that sends its writes to a packet socket, so that every write
-// arrives as one record and the sizes of the writes can be seen.
-struct RecordedWrites {
-    int sockets[2];
-    std::thread reader;
-    std::vector<std::string> records;
-    GenerateOutput output;
-
-    RecordedWrites() {
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets) != 0) ADD_FAILURE() << "socketpair";
-        reader = std::thread([this] {
-            std::vector<char> packet(2 * GENERATE_BUFFER_SIZE);
-            for (;;) {
-                ssize_t got = recv(sockets[1], packet.data(), packet.size(), 0);
-                if (got <= 0) break;
-                records.emplace_back(packet.data(), (size_t)got);
-            }
-        });
-        output.file = (PlatformHandle)sockets[0];
-        output.buffer = arena_push_array(test_arena(), u8, GENERATE_BUFFER_SIZE);
-        output.used = 0;
-    }
-    // Flushes nothing: what the buffer still holds stays there.
-    void finish() {
-        close(sockets[0]);
-        reader.join();
-        close(sockets[1]);
-    }
-};
-
 // The line text the loop must produce for a draw, made by the library directly.
 static std::string expected_line(GenerateDraw draw) {
     char text[64];
@@ -69,8 +39,43 @@ static std::string expected_line(GenerateDraw draw) {
     return text;
 }
 
+// A write buffer that sends its writes to a packet socket, so that every write
+// arrives as one record and the sizes of the writes can be seen; or, for their
+// bytes alone, down a pipe, in records of any size: a packet socket needs each
+// 128 KiB record in kernel memory at once, and on a machine whose memory was
+// full of page cache a send met ENOBUFS, where a pipe takes the bytes a page at
+// a time and a full pipe makes the write wait.
+struct RecordedWrites {
+    int ends[2];  // read, write
+    std::thread reader;
+    std::vector<std::string> records;
+    GenerateOutput output;
+
+    explicit RecordedWrites(bool one_record_a_write = true) {
+        int made = one_record_a_write ? socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) : pipe(ends);
+        if (made != 0) ADD_FAILURE() << "socketpair or pipe";
+        reader = std::thread([this] {
+            std::vector<char> packet(2 * GENERATE_BUFFER_SIZE);
+            for (;;) {
+                ssize_t got = read(ends[0], packet.data(), packet.size());
+                if (got <= 0) break;
+                records.emplace_back(packet.data(), (size_t)got);
+            }
+        });
+        output.file = (PlatformHandle)ends[1];
+        output.buffer = arena_push_array(test_arena(), u8, GENERATE_BUFFER_SIZE);
+        output.used = 0;
+    }
+    // Flushes nothing: what the buffer still holds stays there.
+    void finish() {
+        close(ends[1]);
+        reader.join();
+        close(ends[0]);
+    }
+};
+
 static std::string lines_written(u64 seed, u64 line_count) {
-    RecordedWrites writes;
+    RecordedWrites writes(false);
     ConsoleCapture console;
     generator_state = seed;
     generate_lines(test_arena(), &writes.output, line_count);
@@ -217,7 +222,7 @@ TEST(GenerateOutput, LineThatFillsTheBufferExactlyWaitsForTheNext) {
     }
     EXPECT_EQ(writes.output.used, GENERATE_BUFFER_SIZE);
     // The full buffer goes out when the next line arrives, not before.
-    pollfd ready = {writes.sockets[1], POLLIN, 0};
+    pollfd ready = {writes.ends[0], POLLIN, 0};
     EXPECT_EQ(poll(&ready, 1, 0), 0);
     generate_output_append(&writes.output, slice_make((const u8 *)line9.data(), 9));
     generate_output_flush(&writes.output);

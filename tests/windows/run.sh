@@ -41,11 +41,15 @@ cmake --build "$windows_build" -j "$jobs"
 # No display: the tool's console is headless, and nothing else opens a window.
 export WINEPREFIX="$windows_build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# Wine's programs start without address space randomization, as the tests start
+# them (tests/support/tool_process.cpp): a randomized heap of Wine's loader may
+# lie where Windows' shared user data must go, and Wine then ends at its start.
+# (setarch comes with util-linux.)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX (once)..."
     # Without the 32-bit half of Wine (wine32) it reports a failure that
     # concerns only 32-bit programs; the prefix is made all the same.
-    wineboot -i </dev/null >/dev/null 2>&1 || true
+    setarch -R wineboot -i </dev/null >/dev/null 2>&1 || true
     # The registry reaches the prefix when the server ends.
     wineserver -w
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -57,7 +61,7 @@ fi
 # /dev/null so that they hold no test's output pipes open.
 # A server already running from an earlier run serves as well.
 wineserver -p10 </dev/null >/dev/null 2>&1 || true
-wine cmd /c exit </dev/null >/dev/null 2>&1
+setarch -R wine cmd /c exit </dev/null >/dev/null 2>&1
 
 cd "$windows_build"
 ctest --output-on-failure

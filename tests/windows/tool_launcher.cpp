@@ -102,11 +102,14 @@ static int launcher_run_tool(int argc, wchar_t **argv, int first, DWORD console_
     // it makes headless, with no display needed. --without-console starts the
     // tool detached instead, with no console at all.
     //
-    // Under Wine on a loaded machine, about one start in thousands fails with
-    // ERROR_INTERNAL_ERROR: the new process ended inside Wine's own start-up,
-    // without a word, before any of the program's code had run (Wine reports
-    // the status of a process that never finished its start-up so). Nothing
-    // of the program has happened then, and it is started again, a few times.
+    // Under Wine about one start in thousands failed with ERROR_INTERNAL_ERROR:
+    // the new process ended inside Wine's own start-up, without a word, before
+    // any of the program's code had run (Wine reports the status of a process
+    // that never finished its start-up so). One cause is known, a randomized
+    // heap of Wine's loader on the fixed address of Windows' shared user data,
+    // and the tests start Wine without randomization (tool_process.cpp), which
+    // this process passes on. Nothing of the program has happened then, and it
+    // is started again, a few times.
     const int tries_most = 5;
     int tries = 0;
     DWORD error = ERROR_INTERNAL_ERROR;
