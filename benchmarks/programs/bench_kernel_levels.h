@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include "attempts/simd/kernel_level.h"
@@ -29,11 +30,13 @@ static inline double bench_now() {
 // Prints the best round of each level in ns per line and GB/s, and whether
 // every level's checksum agrees with the first level's. Each round gives its
 // memory back.
-static inline void bench_kernel_levels(Arena *arena, const u8 *bytes, u64 size, int rounds, BenchKernelRound *round) {
+static inline void bench_kernel_levels(Arena *arena, const u8 *bytes, u64 size, int rounds, BenchKernelRound *round,
+                                       const char *only_level) {
     double first_checksum = 0;
     bool agree = true;
     for (u32 level = 0; level < KERNEL_LEVEL_COUNT; level += 1) {
         const char *name = KERNEL_LEVELS[level].name;
+        if (only_level && strcmp(only_level, name) != 0) continue;
         if (!kernel_level_supported(level)) {
             printf("%-9s not supported by this processor\n", name);
             continue;
@@ -62,17 +65,23 @@ struct BenchKernelWay {
 
 // A kernel bench's program: FILE and ROUNDS from the command line
 // (measurements.txt here and 5 when left out), the file read into memory, then
-// for each way a line that says what is timed and every level.
+// for each way a line that says what is timed and every level. A LEVEL after
+// them (a kernel level's name) times that level alone, and a WAY after it (its
+// number, from 1) that way alone: what an instruction count under callgrind
+// needs, which would otherwise count every way and level in one run.
 static inline int bench_kernel_main_ways(int argc, char **argv, const BenchKernelWay *ways, u32 way_count) {
     const char *name = argc > 1 ? argv[1] : "measurements.txt";
     int rounds = argc > 2 ? atoi(argv[2]) : 5;
+    const char *only_level = argc > 3 ? argv[3] : nullptr;
+    u32 only_way = argc > 4 ? (u32)atoi(argv[4]) : 0;
     Arena *arena = bench_process_start(argc, argv);
     u64 size = 0;
     u8 *bytes = bench_read_file(name, &size);
     if (!bytes) return 1;
     for (u32 way = 0; way < way_count; way += 1) {
+        if (only_way != 0 && only_way != way + 1) continue;
         printf("file %s: %llu bytes, in memory; %s\n", name, (unsigned long long)size, ways[way].how);
-        bench_kernel_levels(arena, bytes, size, rounds, ways[way].round);
+        bench_kernel_levels(arena, bytes, size, rounds, ways[way].round, only_level);
     }
     return 0;
 }

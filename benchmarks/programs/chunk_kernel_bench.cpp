@@ -1,4 +1,4 @@
-// stationbench_chunk_kernel_bench [FILE [ROUNDS]]
+// stationbench_chunk_kernel_bench [FILE [ROUNDS [LEVEL]]]
 //
 // Attempt 03's chunk kernels on bytes already in memory: FILE (default
 // measurements.txt here) is read into memory once, then the kernel of each

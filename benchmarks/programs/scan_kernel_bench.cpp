@@ -1,4 +1,4 @@
-// stationbench_scan_kernel_bench [FILE [ROUNDS]]
+// stationbench_scan_kernel_bench [FILE [ROUNDS [LEVEL]]]
 //
 // The in-order scan's kernels (Attempt 02, and Attempt 03's second reading) on
 // bytes already in memory: FILE (default measurements.txt here) is read into

@@ -1,4 +1,4 @@
-// stationbench_tally_kernel_bench [FILE [ROUNDS]]
+// stationbench_tally_kernel_bench [FILE [ROUNDS [LEVEL [WAY]]]]
 //
 // The tally kernels (Attempts 04 and 05) on bytes already in memory: FILE
 // (default measurements.txt here) is read into memory once, then the kernel of
@@ -10,9 +10,9 @@
 // 05 read, which adds the copy; then the wide tally scan (Attempts 06 and 07)
 // in place. No mapping, no page faults and no threads.
 // Prints, per way, the best round of each kernel in ns per line and GB/s, and
-// whether every kernel's stations agree with the first kernel's: the wide
-// scan of the levels without a wider one is their tally kernel, so its line
-// holds the AVX-512 level's wide scan to the tally kernels.
+// whether every kernel's stations agree with the first kernel's. LEVEL and
+// WAY (from 1, in the order above) run one level or one way alone
+// (bench_kernel_levels.h), for callgrind.
 #include "attempts/attempt_04/attempt_04.h"
 #include "attempts/kernels/kernel_sets.h"
 #include "attempts/tally/tally_reader.h"

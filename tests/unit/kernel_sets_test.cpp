@@ -114,6 +114,19 @@ TEST(KernelSets, TheWideTallyFoldsAsTheTallyKernel) {
                  std::to_string(i % 10) + "\n";
     }
     inputs.push_back({"chained and short names", mixed});
+    // Lines whose names hold line feeds, which end no line before its ";":
+    // such a line runs far past its first line feed, here past 64 bytes and
+    // past the 512 bytes that a cursor keeps from its end.
+    std::string fed;
+    for (u32 i = 0; fed.size() < 60000; i += 1) {
+        fed += "s" + std::to_string(i % 23) + ";" + std::to_string(i % 50) + ".5\n";
+        if (i % 41 == 0) {
+            std::string name = i % 2 ? std::string(700, 'n') : "";
+            for (u32 feed = 0; feed < (i % 3 == 0 ? 1000u : 20u); feed += 1) name += "n\n";
+            fed += name + "fed;2.5\n";
+        }
+    }
+    inputs.push_back({"names with line feeds", fed});
     tally_temperatures_make();
     Arena *arena = arena_create(1ull << 32, 1ull << 16, 32);
     for (u32 level = 0; level < KERNEL_LEVEL_COUNT; level += 1) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "attempts/keys/chunk_temperatures.h"
+#include "attempts/keys/lean_temperatures.h"
 #include "attempts/keys/scan_temperatures.h"
 #include "attempts/simd/simd_baseline.h"
 #include "attempts/keys/tally_temperatures.h"
@@ -48,6 +49,15 @@ static bool tally_table_lookup(u64 line8, s64 length, TemperatureEntry *found) {
     return true;
 }
 
+// The lean tally scan's: the same key again, extracted as it is loaded.
+static bool lean_table_lookup(u64 line8, s64 length, TemperatureEntry *found) {
+    u64 key = line8 & chunk_temperature_key_mask((u64)(length + 1));
+    const TemperatureEntry *entry = lean_temperature_at(simd_extract_bits(key, LEAN_TEMPERATURE_INDEX_BITS));
+    if (entry->key != key) return false;
+    *found = *entry;
+    return true;
+}
+
 struct TemperatureTableCase {
     const char *name;
     bool (*lookup)(u64 line8, s64 length, TemperatureEntry *found);
@@ -58,6 +68,7 @@ static const TemperatureTableCase TEMPERATURE_TABLES[] = {
     {"in-order scan", scan_table_lookup, scan_table_folds},
     {"the chunks' multiplicative table", chunk_table_lookup, chunk_table_folds},
     {"the tally kernel's table by bit extraction", tally_table_lookup, chunk_table_folds},
+    {"the lean tally scan's table by bit extraction", lean_table_lookup, chunk_table_folds},
 };
 
 struct TemperatureTablesTest : ::testing::Test {

@@ -12,9 +12,10 @@ struct KernelSet {
     ScanKernelFunction *scan;    // the in-order scan
     ChunkKernelFunction *chunk;  // Attempt 03's chunk scan
     TallyKernelFunction *tally;  // the tally scan of Attempts 04 and 05
-    // The tally scan's contract, taking several lines per vector where the
-    // level's vectors allow it, for Attempts 06 and 07; the tally kernel
-    // itself at a level that has no wider one.
+    // The tally scan's contract, for Attempts 06 and 07: taking several
+    // lines per vector where the level's vectors allow it; the lean tally
+    // scan (tally/lean_tally_body.h) at the AVX2 level, in the tally
+    // kernel's order of folds; the tally kernel itself at the baseline.
     TallyKernelFunction *wide;
     // The level each member above was compiled for, the one it marks as it
     // runs: a level's set keeps an earlier level's kernel of a family that it

@@ -1,6 +1,7 @@
 #include "tally_temperatures.h"
 
 #include "chunk_temperatures.h"
+#include "lean_temperatures.h"
 #include "../simd/simd_baseline.h"
 
 alignas(64) TemperatureEntry tally_temperatures[TALLY_TEMPERATURE_ENTRIES];
@@ -16,6 +17,9 @@ static void tally_temperatures_add(void *, StringSlice text, u64 key) {
 }
 
 void tally_temperatures_make() {
+    // The lean tally scan's, which the kernel sets hold beside the tally
+    // kernel, made with it.
+    lean_temperatures_make();
     if (tally_temperatures_made) return;
     for (TemperatureEntry &entry : tally_temperatures) entry = {TEMPERATURE_NO_KEY, {0.0}};
     temperature_forms_each(tally_temperatures_add, 0);
