@@ -8,19 +8,24 @@ and decides nothing.
         One JSON export of the runs of several (rounds of one benchmark run
         between other programs), each attempt's runs in the order given, the
         statistics and speed-ups made again from them as the tool makes them.
-    bench_report.py attempts EXPORT ATTEMPTS VERIFY LINES PROBE_SECONDS...
-        The table of attempts.sh.
-    bench_report.py scaling ATTEMPTS VERIFY BYTES COUNT:EXPORT:PROBE_SECONDS,...
+    bench_report.py attempts EXPORT ATTEMPTS VERIFY LINES STATE IN_PLACE BY_OFFSET
+        The table of attempts.sh. IN_PLACE and BY_OFFSET: the seconds of the
+        read-limit probe's runs each way, separated by commas.
+    bench_report.py scaling ATTEMPTS VERIFY BYTES COUNT:EXPORT:IN_PLACE:BY_OFFSET:STATE ...
         The table of attempts_scaling.sh, tab-separated, one row a program and
         processor count.
-    bench_report.py reading EXPORT LINES BYTES REFERENCE_SECONDS...
+    bench_report.py reading EXPORT LINES BYTES STATE REFERENCE_SECONDS...
         The summary of reading_speed.sh.
-    bench_report.py peers EXPORT ATTEMPTS WORK RUNS
+    bench_report.py peers EXPORT ATTEMPTS WORK RUNS STATE
         The timings of peers.sh: the attempts' from EXPORT, the peers' from
         WORK/PEER_R.json and WORK/PEER_R.ns (R from 1 to RUNS).
 
 ATTEMPTS is what `stationbench attempts` printed (a header line, then one
 tab-separated row per attempt); VERIFY what `stationbench verify` printed.
+STATE is how the page cache held the file beside the programs that are not
+the tool (the probes, the peers), as `page_cache_shares` of bench_lib.sh gives
+it ("100.0% / 99.8%": cached, and of that in large folios); the attempts' state
+is the one their runs began with, from the export.
 """
 import json
 import os
@@ -116,6 +121,25 @@ def overall_seconds(attempt):
     return [run["overall"] for run in attempt["runs"]]
 
 
+def share_text(fraction):
+    """A share as the tool prints it, rounded down to a tenth of a percent."""
+    return "?" if fraction is None else f"{int(fraction * 1000 + 1e-9) / 10:.1f}%"
+
+
+def runs_state(attempt):
+    """How the page cache held the file as the attempt's runs began: the
+    least share cached and the least share of it in large folios over its
+    runs, "100.0% / 99.8%"."""
+    def least(name):
+        shares = [run.get(name) for run in attempt["runs"]]
+        return None if not shares or None in shares else min(shares)
+    return f"{share_text(least('cached_fraction'))} / {share_text(least('large_folio_fraction'))}"
+
+
+def seconds_list(text):
+    return [float(value) for value in text.split(",") if value]
+
+
 def by_index(export):
     return {attempt["index"]: attempt for attempt in export["attempts"]}
 
@@ -124,21 +148,22 @@ def ratio_text(ratio):
     return "-" if ratio is None else f"{ratio:.2f}x"
 
 
-def attempts_table(export_path, attempts_path, verify_path, lines, probe_seconds):
+def attempts_table(export_path, attempts_path, verify_path, lines, probe_state, in_place, by_offset):
     export = export_read(export_path)
     rows = attempts_rows(attempts_path)
     agreed = verify_agreement(verify_path, rows)
     ran = by_index(export)
     bytes_ = export["bytes"]
-    probe = median(probe_seconds)
+    limit = min(median(in_place), median(by_offset))
     first = median(overall_seconds(ran[0])) if 0 in ran else None
-    print(f"{'':<12} {'best s':>9} {'median s':>9} {'ns/line':>8} {'GB/s':>6} {'vs Att. 01':>10} {'vs probe':>9}"
-          f"  {'line':<4}  vs the one it is measured against")
+    print(f"{'':<12} {'best s':>9} {'median s':>9} {'ns/line':>8} {'GB/s':>6} {'vs Att. 01':>10} {'vs limit':>9}"
+          f"  {'page cache':<15}  {'line':<4}  vs the one it is measured against")
 
-    def show(title, seconds, line, against):
+    def show(title, seconds, state, line, against):
         best, middle = min(seconds), median(seconds)
         print(f"{title:<12} {best:>9.4f} {middle:>9.4f} {middle * 1e9 / lines:>8.2f} {bytes_ / middle / 1e9:>6.2f}"
-              f" {ratio_text(first / middle if first else None):>10} {ratio_text(middle / probe):>9}  {line:<4}  {against}")
+              f" {ratio_text(first / middle if first else None):>10} {ratio_text(middle / limit):>9}  {state:<15}"
+              f"  {line:<4}  {against}")
 
     for row in rows:
         if row["index"] not in ran:
@@ -149,13 +174,16 @@ def attempts_table(export_path, attempts_path, verify_path, lines, probe_seconds
         if prior is not None and prior in ran:
             ratio = median(overall_seconds(ran[prior])) / median(seconds)
             against = f"{ratio:.2f}x over {ran[prior]['label']}"
-        show(row["label"], seconds, "yes" if agreed.get(row["label"]) else "NO", against)
-    show("probe", probe_seconds, "-", "-")
-    print(f"Seconds: the tool's median and the best of {export['measured_runs']} runs ({export['order']}); ns/line"
-          " and GB/s of the median.\nvs Att. 01: Attempt 01's median over its own; vs probe: its median over the"
-          " probe's; vs the one it is\nmeasured against: that attempt's median over its own (the rows of"
-          " `stationbench attempts`). line: yes when\n`stationbench verify` found its result line the same as"
-          " Attempt 01's.")
+        show(row["label"], seconds, runs_state(ran[row["index"]]), "yes" if agreed.get(row["label"]) else "NO", against)
+    for title, seconds in (("probe", in_place), ("probe pread", by_offset)):
+        show(title, seconds, probe_state, "-", "the read limit" if median(seconds) == limit else "-")
+    print(f"Seconds: the tool's median and the best of {export['measured_runs']} runs ({export['order']}, page cache"
+          f" {export['page_cache']}); ns/line\nand GB/s of the median. vs Att. 01: Attempt 01's median over its own;"
+          " vs limit: its median over the\nread limit, the faster probe's (probe: in place, probe pread: by offset);"
+          " vs the one it is measured\nagainst: that attempt's median over its own (the rows of `stationbench"
+          " attempts`). page cache: the\nshare of the file cached / of that in large folios, the least as the"
+          " attempt's runs began (the\nprobes': after their runs). line: yes when `stationbench verify` found its"
+          " result line the same as\nAttempt 01's.")
 
 
 def scaling_table(attempts_path, verify_path, bytes_, measured):
@@ -165,19 +193,22 @@ def scaling_table(attempts_path, verify_path, bytes_, measured):
     counts = []
     medians = {}
     bests = {}
+    states = {}
     for entry in measured:
-        count, export_path, probes = entry.split(":", 2)
+        count, export_path, in_place, by_offset, probe_state = entry.split(":", 4)
         count = int(count)
         counts.append(count)
         for index, attempt in by_index(export_read(export_path)).items():
             medians[index, count] = median(overall_seconds(attempt))
             bests[index, count] = min(overall_seconds(attempt))
-        probe_seconds = [float(value) for value in probes.split(",")]
-        medians["probe", count] = median(probe_seconds)
-        bests["probe", count] = min(probe_seconds)
-    print("# program\tthreads\tbest_seconds\tmedian_seconds\tGB/s\tspeed-up\tefficiency\tvs_probe\t"
-          "line_as_attempt_01\tvs_the_one_it_is_measured_against")
-    programs = [row["index"] for row in rows if (row["index"], counts[0]) in medians] + ["probe"]
+            states[index, count] = runs_state(attempt)
+        for probe, seconds in (("probe", in_place), ("probe pread", by_offset)):
+            medians[probe, count] = median(seconds_list(seconds))
+            bests[probe, count] = min(seconds_list(seconds))
+            states[probe, count] = probe_state
+    print("# program\tthreads\tbest_seconds\tmedian_seconds\tGB/s\tspeed-up\tefficiency\tvs_limit\t"
+          "line_as_attempt_01\tvs_the_one_it_is_measured_against\tpage_cache")
+    programs = [row["index"] for row in rows if (row["index"], counts[0]) in medians] + ["probe", "probe pread"]
     for program in programs:
         measured_row = next((row for row in rows if row["index"] == program), None)
         for count in counts:
@@ -187,24 +218,26 @@ def scaling_table(attempts_path, verify_path, bytes_, measured):
             prior = measured_row["measured_against"] if measured_row else None
             if prior is not None and (prior, count) in medians:
                 against = f"{medians[prior, count] / middle:.2f}x over {labels[prior]}"
-            title = labels[program] if measured_row else "probe"
-            vs_probe = f"{middle / medians['probe', count]:.2f}" if measured_row else "-"
+            title = labels[program] if measured_row else program
+            limit = min(medians["probe", count], medians["probe pread", count])
+            vs_limit = f"{middle / limit:.2f}" if measured_row else "-"
             line = ("yes" if agreed.get(title) else "NO") if measured_row else "-"
             print(f"{title}\t{count}\t{bests[program, count]:.4f}\t{middle:.4f}\t{bytes_ / middle / 1e9:.2f}\t"
-                  f"{speedup:.2f}\t{speedup / count:.2f}\t{vs_probe}\t{line}\t{against}")
+                  f"{speedup:.2f}\t{speedup / count:.2f}\t{vs_limit}\t{line}\t{against}\t{states[program, count]}")
 
 
-def reading_summary(export_path, lines, bytes_, reference_seconds):
+def reading_summary(export_path, lines, bytes_, reference_state, reference_seconds):
     export = export_read(export_path)
     attempt = by_index(export)[0]
-    for title, seconds in ((f"{attempt['label']} (Reading)", [run["reading"] for run in attempt["runs"]]),
-                           ("C reference, cc -O2", reference_seconds)):
+    for title, seconds, state in ((f"{attempt['label']} (Reading)", [run["reading"] for run in attempt["runs"]],
+                                   f"as its runs began {runs_state(attempt)}"),
+                                  ("C reference, cc -O2", reference_seconds, f"after its runs {reference_state}")):
         middle = median(seconds)
         print(f"{title:<24} best {min(seconds) * 1e9 / lines:.2f} ns/line, median {middle * 1e9 / lines:.2f} ns/line"
-              f" ({bytes_ / middle / 1e9:.2f} GB/s at the median)")
+              f" ({bytes_ / middle / 1e9:.2f} GB/s at the median); page cache {state}")
 
 
-def peers_timings(export_path, attempts_path, work, runs):
+def peers_timings(export_path, attempts_path, work, runs, peers_state):
     export = export_read(export_path)
     rows = attempts_rows(attempts_path)
     ran = by_index(export)
@@ -227,11 +260,13 @@ def peers_timings(export_path, attempts_path, work, runs):
         peers.append((title, queries, processes, first))
     of_runs = f"the tool's median of {runs} runs" if runs > 1 else "one run"
     width = max([8] + [len(row["label"]) + len(str(row["index"])) + 10 for row, _ in attempts]) + 1
-    print(f'our tool ("Overall" of `stationbench benchmark`, {of_runs}, {export["order"]}):')
+    print(f'our tool ("Overall" of `stationbench benchmark`, {of_runs}, {export["order"]}, page cache'
+          f' {export["page_cache"]}; the page cache as the runs began: cached / in large folios, the least):')
     for row, seconds in attempts:
         print(f"  {row['label'] + ' (`run ' + str(row['index']) + '`)':<{width}} {median(seconds):>9.3f} s"
-              f"  (best {min(seconds):.3f} s)")
-    print(f"peers (wall time of the query, {of_runs}; whole process in brackets):")
+              f"  (best {min(seconds):.3f} s)  page cache {runs_state(ran[row['index']])}")
+    print(f"peers (wall time of the query, {of_runs}; whole process in brackets; page cache after their runs:"
+          f" {peers_state}):")
     for title, queries, processes, first in peers:
         if not queries:
             print(f"  {title:<{width}}    failed (see its messages above)")
@@ -268,14 +303,16 @@ def main():
     command, arguments = sys.argv[1], sys.argv[2:]
     if command == "merge" and len(arguments) >= 2:
         merge(arguments[0], arguments[1:])
-    elif command == "attempts" and len(arguments) >= 5:
-        attempts_table(arguments[0], arguments[1], arguments[2], int(arguments[3]), [float(v) for v in arguments[4:]])
+    elif command == "attempts" and len(arguments) == 7:
+        attempts_table(arguments[0], arguments[1], arguments[2], int(arguments[3]), arguments[4],
+                       seconds_list(arguments[5]), seconds_list(arguments[6]))
     elif command == "scaling" and len(arguments) >= 4:
         scaling_table(arguments[0], arguments[1], int(arguments[2]), arguments[3:])
-    elif command == "reading" and len(arguments) >= 4:
-        reading_summary(arguments[0], int(arguments[1]), int(arguments[2]), [float(v) for v in arguments[3:]])
-    elif command == "peers" and len(arguments) == 4:
-        peers_timings(arguments[0], arguments[1], arguments[2], int(arguments[3]))
+    elif command == "reading" and len(arguments) >= 5:
+        reading_summary(arguments[0], int(arguments[1]), int(arguments[2]), arguments[3],
+                        [float(v) for v in arguments[4:]])
+    elif command == "peers" and len(arguments) == 5:
+        peers_timings(arguments[0], arguments[1], arguments[2], int(arguments[3]), arguments[4])
     else:
         sys.exit(__doc__)
 

@@ -9,9 +9,11 @@ mistake ends at once with one line rather than filling the memory.
 The dict holds what the scripts use, the same from JSON and CSV:
 schema_version, date, version, processor, processor_count, file, bytes,
 warmup_runs, measured_runs, order ("grouped" for version 1, which had no
-other), and attempts in the order they ran, each with index, label, runs (a
-list, per run a dict of interval -> seconds or None) and statistics (interval
--> statistic -> seconds or None). A file that is not an export ends the
+other), page_cache (the mode of `--page-cache`, "as-is" for version 1), and
+attempts in the order they ran, each with index, label, runs (a list, per run
+a dict of interval -> seconds or None, and cached_fraction and
+large_folio_fraction, the page cache as the run began, 0 to 1 or None) and
+statistics (interval -> statistic -> seconds or None). A file that is not an export ends the
 script with status 2 and one line on standard error.
 
 order_statistic(values, percent) is the tool's: the sorted values at index
@@ -89,7 +91,9 @@ def export_from_json(text):
         attempts.append({
             "index": attempt["index"],
             "label": attempt["label"],
-            "runs": [{interval: run[interval]["seconds"] for interval in INTERVALS} for run in attempt["runs"]],
+            "runs": [dict({interval: run[interval]["seconds"] for interval in INTERVALS},
+                          cached_fraction=run.get("cached_fraction"),
+                          large_folio_fraction=run.get("large_folio_fraction")) for run in attempt["runs"]],
             "statistics": {
                 interval: {name: value["seconds"] for name, value in attempt["statistics"][interval].items()}
                 for interval in INTERVALS
@@ -106,6 +110,7 @@ def export_from_json(text):
         "warmup_runs": export["warmup_runs"],
         "measured_runs": export["measured_runs"],
         "order": export.get("order", "grouped"),
+        "page_cache": export.get("page_cache", "as-is"),
         "attempts": attempts,
     }
 
@@ -126,7 +131,9 @@ def export_from_csv(text):
             "statistics": {interval: {} for interval in INTERVALS},
         })
         if row["row"] == "run":
-            attempt["runs"].append({interval: csv_seconds(row[f"{interval}_seconds"]) for interval in INTERVALS})
+            attempt["runs"].append(dict({interval: csv_seconds(row[f"{interval}_seconds"]) for interval in INTERVALS},
+                                        cached_fraction=csv_seconds(row.get("cached_fraction", "")),
+                                        large_folio_fraction=csv_seconds(row.get("large_folio_fraction", ""))))
         elif row["row"] in STATISTICS:
             for interval in INTERVALS:
                 attempt["statistics"][interval][row["row"]] = csv_seconds(row[f"{interval}_seconds"])
@@ -143,6 +150,7 @@ def export_from_csv(text):
         "warmup_runs": int(first["warmup_runs"]),
         "measured_runs": int(first["measured_runs"]),
         "order": first.get("order", "grouped"),
+        "page_cache": first.get("page_cache", "as-is"),
         "attempts": list(attempts.values()),
     }
 

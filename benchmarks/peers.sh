@@ -4,10 +4,12 @@
 # attempts on every processor are (the rows of `stationbench attempts` whose
 # threads are "all"; each also over the attempt it is measured against), how
 # the page cache held the file before and after, and whether the peers'
-# stations, minima, maxima and means agree with Attempt 01's result line. Each
-# run is one `benchmark --runs 1 --warmups 0` of every attempt, then each peer,
-# so that all of them see the same machine; the runs' exports are merged, and
-# every figure is the tool's median, every ratio one of medians.
+# stations, minima, maxima and means agree with Attempt 01's result line. In
+# each page-cache state, each run is one `benchmark --runs 1 --warmups 0
+# --page-cache STATE` of every attempt, which puts the file in that state
+# first, then each peer, so that all of them see the same machine and the same
+# state; the runs' exports are merged, and every figure is the tool's median,
+# every ratio one of medians.
 #
 #   benchmarks/peers.sh [folder] [lines] [runs]
 #
@@ -15,7 +17,11 @@
 #         ${TMPDIR:-/tmp}/stationbench-bench). With [lines] given, or with no
 #         measurements.txt there, a file of that many lines (default 100000000)
 #         is made in the folder first, which must then lie outside the source tree.
-# runs:   default 1 of each program, side by side.
+# runs:   default 1 of each program, side by side, in each state.
+# PAGE_CACHE: the states, one after the other (default "large small"; as-is
+# also). ATTEMPTS: the indices to time, separated by commas (default: every
+# row of `stationbench attempts`); `run 0` and `verify` run once either way,
+# for the result line the peers are checked against.
 #
 # The peers come from the npm registry at the versions pinned in
 # benchmarks/peers/package.json and are installed into STATIONBENCH_PEERS_DIR
@@ -29,8 +35,10 @@ repo=$(cd "$(dirname "$0")/.." && pwd -P)
 folder=${1:-${TMPDIR:-/tmp}/stationbench-bench}
 lines=${2:-}
 runs=${3:-1}
+chosen=${ATTEMPTS:-}
 peers_dir=${STATIONBENCH_PEERS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/stationbench-peers}
 . "$repo/benchmarks/bench_lib.sh"
+bench_page_cache_modes
 
 for tool in node npm; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -86,26 +94,31 @@ processors=$(nproc)
 online=$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "$processors")
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "processors: $processors in this process's affinity mask ($online online), model: ${model:-unknown}"
-echo "file: $file, $bytes bytes; attempts: $(awk -F'\t' 'NR > 1 { print $2 }' "$work/attempts.tsv" | paste -sd, - |
-    sed 's/,/, /g'); runs of each: $runs"
+echo "file: $file, $bytes bytes; attempts: $(bench_attempt_labels "$chosen" "$work/attempts.tsv"); runs of each: $runs;" \
+     "page cache: $modes"
 
 # Warm the page cache: the figures are for the work, not the disk.
 cat "$file" > /dev/null
 "$tool" run 0 --file "$file" > "$work/reference.txt"
 "$tool" verify --file "$file" > "$work/verify.txt" || true
-page_cache_state "before the runs" "$file"
 
-run=1
-while [ "$run" -le "$runs" ]; do
-    bench_benchmark "$work/tool_$run.json" --runs 1 --warmups 0
-    for peer in duckdb polars; do
-        run_peer "$peer" "$run"
+for mode in $modes; do
+    echo
+    echo "== page cache: $(bench_page_cache_title "$mode")"
+    page_cache_state "before the runs" "$file"
+    run=1
+    while [ "$run" -le "$runs" ]; do
+        bench_note="run $run: "
+        bench_benchmark "$work/tool_$run.json" ${chosen:+--attempts "$chosen"} --runs 1 --warmups 0 --page-cache "$mode"
+        for peer in duckdb polars; do
+            run_peer "$peer" "$run"
+        done
+        run=$((run + 1))
     done
-    run=$((run + 1))
+    page_cache_state "after the runs" "$file"
+
+    python3 "$repo/benchmarks/bench_report.py" merge "$work/tool.json" $(seq -f "$work/tool_%.0f.json" 1 "$runs")
+    python3 "$repo/benchmarks/bench_report.py" peers "$work/tool.json" "$work/attempts.tsv" "$work" "$runs" \
+        "$(page_cache_shares "$file")"
+    node "$repo/benchmarks/peers/report.js" "$work" "$runs"
 done
-
-page_cache_state "after the runs" "$file"
-
-python3 "$repo/benchmarks/bench_report.py" merge "$work/tool.json" $(seq -f "$work/tool_%.0f.json" 1 "$runs")
-python3 "$repo/benchmarks/bench_report.py" peers "$work/tool.json" "$work/attempts.tsv" "$work" "$runs"
-node "$repo/benchmarks/peers/report.js" "$work" "$runs"

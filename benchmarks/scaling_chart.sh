@@ -9,7 +9,8 @@
 # TSV: the table that attempts_scaling.sh writes, tab-separated, "#" lines
 # left out: program, threads, best seconds, median seconds, GB/s of the median,
 # and more columns that the chart does not use; the rows of a program
-# together, in order of threads. A program named "probe" is drawn dashed.
+# together, in order of threads. The read-limit probe's rows, "probe" (in
+# place) and "probe pread" (by offset), are drawn dashed and dotted in grays.
 # Writes PNG (a 1000 by 650 pixel image), or ends with gnuplot's status.
 set -eu
 
@@ -62,9 +63,11 @@ commands=$(CHART_PNG=$png CHART_TITLE=$title CHART_SUBTITLE=$subtitle awk -F'\t'
         plot = "plot"
         for (b = 1; b <= programs; b += 1) {
             style = name[b] == "probe" ? "with linespoints dt 2 lw 2 pt 6 lc rgb \"gray40\"" \
-                                       : "with linespoints lw 2 pt 7"
-            label = sprintf("%s: %.3f s on %s", name[b] == "probe" ? "read-limit probe" : name[b], last_seconds[b],
-                            last_threads[b])
+                  : name[b] == "probe pread" ? "with linespoints dt 3 lw 2 pt 4 lc rgb \"gray60\"" \
+                                             : "with linespoints lw 2 pt 7"
+            title = name[b] == "probe" ? "read limit, in place" \
+                  : name[b] == "probe pread" ? "read limit, by offset" : name[b]
+            label = sprintf("%s: %.3f s on %s", title, last_seconds[b], last_threads[b])
             plot = plot (b == 1 ? " " : ", ") "$rows" b " using 1:2 " style " title " quoted(label)
         }
         print plot

@@ -1,8 +1,8 @@
 // benchmarks/scaling_chart.sh, which attempts_scaling.sh calls to draw its
-// table: gnuplot draws every shape of table that the script can write (both
+// table: gnuplot draws every shape of table that the script can write (the
 // attempts on every processor, one of them missing from the tool, a machine of
-// one processor) without an error or a warning, into an image of the size it
-// says.
+// one processor, the probe by offset beside the probe in place) without an
+// error or a warning, into an image of the size it says.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,8 +24,8 @@ static uint32_t big_endian_word(const std::string &bytes, size_t at) {
 }
 
 static const char *const CHART_HEADER =
-    "# program\tthreads\tbest_seconds\tmedian_seconds\tGB/s\tspeed-up\tefficiency\tvs_probe\tline_as_attempt_01\t"
-    "vs_the_one_it_is_measured_against\n";
+    "# program\tthreads\tbest_seconds\tmedian_seconds\tGB/s\tspeed-up\tefficiency\tvs_limit\tline_as_attempt_01\t"
+    "vs_the_one_it_is_measured_against\tpage_cache\n";
 
 TEST(ScalingChart, DrawsEveryShapeOfTheScalingTable) {
     if (chart_shell({"-c", "command -v gnuplot"}, TempFolder()).exit_code != 0) GTEST_SKIP() << "no gnuplot";
@@ -52,6 +52,17 @@ TEST(ScalingChart, DrawsEveryShapeOfTheScalingTable) {
          "Attempt 03\t2\t2.5000\t2.5500\t5.52\t1.98\t0.99\t3.60\tyes\t-\n"
          "probe\t1\t1.2800\t1.3000\t10.78\t1.00\t1.00\t-\t-\t-\n"
          "probe\t2\t0.6900\t0.7000\t20.00\t1.86\t0.93\t-\t-\t-\n"},
+        {"three attempts, the probe both ways, the page cache beside each row",
+         "Attempt 03\t1\t4.9500\t5.0100\t2.79\t1.00\t1.00\t3.87\tyes\t-\t100.0% / 99.8%\n"
+         "Attempt 03\t2\t2.5000\t2.5500\t5.52\t1.98\t0.99\t3.60\tyes\t-\t100.0% / 99.8%\n"
+         "Attempt 05\t1\t2.6000\t2.6500\t5.31\t1.00\t1.00\t2.03\tyes\t1.90x over Attempt 03\t100.0% / 99.8%\n"
+         "Attempt 05\t2\t1.3100\t1.3300\t10.54\t1.98\t0.99\t1.89\tyes\t1.91x over Attempt 03\t100.0% / 99.8%\n"
+         "Attempt 07\t1\t1.6000\t1.6500\t8.53\t1.00\t1.00\t1.27\tyes\t1.61x over Attempt 05\t100.0% / 99.8%\n"
+         "Attempt 07\t2\t0.8100\t0.8300\t16.95\t1.99\t0.99\t1.18\tyes\t1.60x over Attempt 05\t100.0% / 99.8%\n"
+         "probe\t1\t1.2800\t1.3000\t10.78\t1.00\t1.00\t-\t-\t-\t100.0% / 99.8%\n"
+         "probe\t2\t0.6900\t0.7000\t20.00\t1.86\t0.93\t-\t-\t-\t100.0% / 99.8%\n"
+         "probe pread\t1\t1.5000\t1.6000\t8.78\t1.00\t1.00\t-\t-\t-\t100.0% / 99.8%\n"
+         "probe pread\t2\t0.8000\t0.8200\t17.10\t1.95\t0.98\t-\t-\t-\t100.0% / 99.8%\n"},
         {"a machine of one processor",
          "Attempt 03\t1\t4.9500\t5.0100\t2.79\t1.00\t1.00\t3.87\tyes\t-\n"
          "Attempt 05\t1\t2.6000\t2.6500\t5.31\t1.00\t1.00\t2.03\tyes\t1.90x over Attempt 03\n"
